@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Varnix and starts it; arguments go to the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+export VARNIX_DATA=${VARNIX_DATA:-$PWD/build/data}
+export VARNIX_ROM_PATH=${VARNIX_ROM_PATH:-$PWD/../shared/roms}
+if [ -x build/varnix ]; then
+  exec build/varnix "$@"
+fi
+exec build/varnix-run "$@"
