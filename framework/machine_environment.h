@@ -1,0 +1,41 @@
+#pragma once
+// What a machine may ask of the program around it: its firmware files, the
+// status indicators, the host's key state, folders and palettes of its
+// description. The driver installs the real environment; a default one
+// (no firmware, no keys held) serves tests and tools.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/em_actions.h"
+
+class TMachineEnvironment {
+ public:
+  virtual ~TMachineEnvironment() = default;
+
+  // Fills the buffer from the description's ROM file of that name (exact
+  // case). False when the description lists no such name; true otherwise,
+  // also when the file is missing (the buffer then keeps its contents).
+  virtual bool ReadRomFile(const std::string& name, void* buffer, size_t size) { return false; }
+  // Fills the buffer from the selected monitor file; false on any failure.
+  virtual bool ReadMonitorFile(void* buffer, size_t size) { return false; }
+  // The palettes of the description as (name, palette text) pairs.
+  virtual std::vector<std::pair<std::string, std::string>> PaletteTexts() { return {}; }
+
+  virtual TLeds& Leds() { return DefaultLeds; }
+  // Is the host key with this virtual-key code held now?
+  virtual bool IsHostKeyDown(uint16_t virtual_key) { return false; }
+  virtual bool IsCapsLockOn() { return false; }
+  // Folder that disk-image dialogs start in, with a trailing separator.
+  virtual std::string FloppiesFolder() { return {}; }
+  virtual std::string Translate(const std::string& identifier) { return identifier; }
+
+ private:
+  TLeds DefaultLeds;
+};
+
+TMachineEnvironment& MachineEnvironment();
+// Installs an environment (not owned); null restores the default one.
+void SetMachineEnvironment(TMachineEnvironment* environment);
