@@ -1,0 +1,126 @@
+#include "framework/machine_tables.h"
+
+#include <cstring>
+
+#include "framework/folders.h"
+#include "framework/state_reader.h"
+#include "framework/stream.h"
+#include "framework/text_util.h"
+
+// Reads a list group: "Count" items, each in a group named by its position.
+template <typename F>
+static void ReadList(TQrReader& reader, const char* group, F read_item) {
+  reader.BeginGroup(group);
+  int32_t count = reader.ReadInteger("Count", 0);
+  for (int32_t i = 0; i < count && i < 100000; ++i) {
+    std::string name = std::to_string(i);
+    reader.BeginGroup(name);
+    read_item(reader);
+    reader.EndGroup(name);
+  }
+  reader.EndGroup(group);
+}
+
+void TMachineTables::LoadFromFile(const std::string& description_path) {
+  TMemoryStream data(ReadWholeFile(description_path));
+  TQrGroupBinaryReader reader(&data);
+  Load(reader, ExtractFileDir(description_path));
+}
+
+void TMachineTables::Load(TQrReader& reader, const std::string& folder) {
+  Keys.clear();
+  ReadList(reader, "Keys", [&](TQrReader& r) {
+    int32_t index = r.ReadInteger("Index", 0);
+    Keys.push_back(std::to_string(index) + "=" + UpperCase(r.ReadString("Value", "")));
+  });
+  reader.BeginGroup("Bitmaps");
+  Bitmaps.UpBitmap = reader.ReadString("UpBitmap", "");
+  Bitmaps.DownBitmap = reader.ReadString("DownBitmap", "");
+  Bitmaps.SelectedBitmap = reader.ReadString("SelectedBitmap", "");
+  Bitmaps.UpBitmapWidth = reader.ReadInteger("UpBitmapWidth", 1);
+  Bitmaps.UpBitmapHeight = reader.ReadInteger("UpBitmapHeight", 1);
+  reader.EndGroup("Bitmaps");
+  auto read_files = [&](const char* group, std::vector<TNamedFile>& list) {
+    list.clear();
+    ReadList(reader, group, [&](TQrReader& r) {
+      std::string file = NormalizeSeparators(r.ReadString("FileName", ""));
+      list.push_back({folder + file, r.ReadString("Name", "")});
+    });
+  };
+  read_files("Monitors", Monitors);
+  read_files("Files", Roms);
+  Palettes.clear();
+  ReadList(reader, "Palettes", [&](TQrReader& r) {
+    std::string text = r.ReadString("Value", "");
+    Palettes.emplace_back(r.ReadString("Name", ""), text);
+  });
+  Controls.clear();
+  ReadList(reader, "Controls", [&](TQrReader& r) {
+    TPanelControl c;
+    c.Control = r.ReadString("Control", "");
+    c.Name = r.ReadString("Name", "");
+    c.Left = r.ReadInteger("Left", 0);
+    c.Top = r.ReadInteger("Top", 0);
+    c.Width = r.ReadInteger("Width", 0);
+    c.Height = r.ReadInteger("Height", 0);
+    Controls.push_back(c);
+  });
+  Grids.clear();
+  ReadList(reader, "Grids", [&](TQrReader& r) {
+    TPanelGrid g;
+    g.Left = r.ReadInteger("Left", 0);
+    g.Top = r.ReadInteger("Top", 0);
+    g.Width = r.ReadInteger("Width", 0);
+    g.Height = r.ReadInteger("Height", 0);
+    g.RowCount = r.ReadInteger("RowCount", 0);
+    g.ColumnCount = r.ReadInteger("ColumnCount", 0);
+    g.ControlWidth = r.ReadInteger("ControlWidth", 0);
+    g.ControlHeight = r.ReadInteger("ControlHeight", 0);
+    g.ControlIndexes = r.ReadString("ControlIndexes", "");
+    Grids.push_back(g);
+  });
+}
+
+std::vector<std::string> ResolveRomParts(const std::string& path) {
+  std::string folder = ExtractFileDir(path);
+  std::string names = path.substr(folder.size());
+  std::vector<std::string> parts;
+  for (const std::string& name : Split(names, '+')) {
+    std::string found = FindPathNoCase(folder + name);
+    if (!FileExists(found)) found = FindFileInFolders(name, Folders().RomSearchPath());
+    parts.push_back(found);
+  }
+  return parts;
+}
+
+bool ReadRomParts(const std::string& path, void* buffer, size_t size) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t at = 0;
+  std::vector<std::string> parts = ResolveRomParts(path);
+  for (const std::string& part : parts)
+    if (part.empty()) return false;  // leave the buffer as it was
+  for (const std::string& part : parts) {
+    try {
+      TFileStream file(part, TFileStream::TMode::Read);
+      if (at < size) at += file.Read(out + at, size - at);
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TMachineTables::ReadRomFile(const std::string& name, void* buffer, size_t size) const {
+  for (const TNamedFile& rom : Roms)
+    if (rom.Name == name) {
+      // A missing or unreadable file still answers true: the name is listed.
+      ReadRomParts(rom.Path, buffer, size);
+      return true;
+    }
+  return false;
+}
+
+bool TMachineTables::ReadMonitorFile(void* buffer, size_t size) const {
+  if (SelectedMonitor < 0 || size_t(SelectedMonitor) >= Monitors.size()) return false;
+  return ReadRomParts(Monitors[size_t(SelectedMonitor)].Path, buffer, size);
+}
