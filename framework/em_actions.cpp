@@ -1,12 +1,9 @@
 #include "framework/em_actions.h"
 
-TLed::TLed(TLeds* owner, std::string name) : Owner(owner) { Rename(std::move(name)); }
+TLed::TLed(TLeds* owner, std::string name, std::string hint)
+    : Owner(owner), LedName(std::move(name)), HintName(std::move(hint)) {}
 
-void TLed::Rename(std::string name) {
-  LedName = std::move(name);
-  // "SLedRUS" hints through "SLedHintRUS".
-  HintName = LedName.rfind("SLed", 0) == 0 ? "SLedHint" + LedName.substr(4) : LedName;
-}
+void TLed::Rename(std::string name) { LedName = std::move(name); }
 
 void TLed::SetVisible(bool visible) {
   if (visible == IsVisible) return;
@@ -21,10 +18,13 @@ void TLed::SetState(bool lit) {
 }
 
 TLeds::TLeds() {
-  static const char* const names[] = {"SLedRUS", "SLedLAT", "SLedFDD",   "SLedCAPS",  "SLedSS",
-                                      "SLedUS",  "SLedNR",  "SLedREG",   "SLedFDD_A", "SLedFDD_B"};
+  static const char* const names[][2] = {
+      {"SLedRUS", "SLedHintRUS"}, {"SLedLAT", "SLedHintLAT"}, {"SLedFDD", "SLedHintFDD"},
+      {"SLedCAPS", "SLedHintCAPS"}, {"SLedSS", "SLedHintSS"}, {"SLedUS", "SLedHintUS"},
+      {"SLedNR", "SLedHintNR"}, {"SLedREG", "SLedHintREG"}, {"SLedFDD_A", "SLedHintFDD_A"},
+      {"SLedFDD_B", "SLedHintFDD_B"}};
   Items.reserve(10);
-  for (const char* name : names) Items.emplace_back(this, name);
+  for (auto& name : names) Items.emplace_back(this, name[0], name[1]);
 }
 
 TLed* TLeds::Find(const std::string& name) {

@@ -29,7 +29,7 @@ class TLeds;
 
 class TLed {
  public:
-  TLed(TLeds* owner, std::string name);
+  TLed(TLeds* owner, std::string name, std::string hint);
   const std::string& Name() const { return LedName; }
   const std::string& Caption() const { return LedName; }
   const std::string& Hint() const { return HintName; }
