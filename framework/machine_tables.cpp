@@ -7,12 +7,15 @@
 #include "framework/stream.h"
 #include "framework/text_util.h"
 
+// More items than any description has; a larger count is malformed.
+static constexpr int32_t MaxListItems = 65536;
+
 // Reads a list group: "Count" items, each in a group named by its position.
 template <typename F>
 static void ReadList(TQrReader& reader, const char* group, F read_item) {
   reader.BeginGroup(group);
   int32_t count = reader.ReadInteger("Count", 0);
-  for (int32_t i = 0; i < count && i < 100000; ++i) {
+  for (int32_t i = 0; i < count && i < MaxListItems; ++i) {
     std::string name = std::to_string(i);
     reader.BeginGroup(name);
     read_item(reader);

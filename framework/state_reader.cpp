@@ -58,16 +58,20 @@ void TQrTextReader::Leave() {
 }
 
 void TQrTextReader::BeginGroup(std::string_view name) {
-  if (auto* found = CurrentItem->FindChild(name)) {
-    CurrentItem = found;
-    ++Depth;
-  } else {
-    CurrentItem = CurrentItem->AddChild(name);  // so every read inside returns its default
-    ++Depth;
-  }
+  if (MissingDepth == 0)
+    if (auto* found = CurrentItem->FindChild(name)) {
+      CurrentItem = found;
+      return;
+    }
+  // Inside a missing group every read returns its default; nothing is added,
+  // so long lists of absent items cost no time.
+  ++MissingDepth;
 }
 
-void TQrTextReader::EndGroup(std::string_view) { Leave(); }
+void TQrTextReader::EndGroup(std::string_view) {
+  if (MissingDepth > 0) --MissingDepth;
+  else if (CurrentItem->Parent) CurrentItem = CurrentItem->Parent;
+}
 
 static int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

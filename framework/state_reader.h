@@ -79,13 +79,16 @@ class TQrTextReader : public TQrReader {
   const TEmulatorGroupItem& Current() const { return *CurrentItem; }
 
  protected:
-  const TEmulatorGroupItem* FindValue(std::string_view name) const { return CurrentItem->FindChild(name); }
+  const TEmulatorGroupItem* FindValue(std::string_view name) const {
+    return MissingDepth ? nullptr : CurrentItem->FindChild(name);
+  }
   void EnterNew(std::string_view name);  // appends a child group and makes it current
   void Leave();
 
   std::unique_ptr<TEmulatorGroupItem> RootItem;
   TEmulatorGroupItem* CurrentItem;
-  int Depth = 0;
+  int Depth = 0;         // nesting while parsing
+  int MissingDepth = 0;  // groups entered that the document does not have
 };
 
 class TQrGroupTextReader : public TQrTextReader {
