@@ -69,6 +69,9 @@ class TMOS6502 : public TProcessorDevice {
   uint8_t S = 0xFF;
   uint16_t PC = 0;
   TCycleTable CycleTable;
+  // ADC and SBC follow the D flag. The NES's 2A03 has no decimal adder;
+  // clearing this makes them binary whatever D says (D itself still works).
+  bool DecimalMode = true;
 
  private:
   uint8_t ReadData(uint16_t address) {

@@ -19,7 +19,7 @@ constexpr std::array<uint8_t, 256> NZTable = MakeNZTable();
 
 void TMOS6502::AddWithCarry(uint8_t m) {
   int carry = P & FlagC;
-  if (!(P & FlagD)) {
+  if (!(P & FlagD) || !DecimalMode) {
     unsigned s = A + m + carry;
     P = static_cast<uint8_t>((P & 0x3C) | NZTable[s & 0xFF] | ((~(A ^ m) & (A ^ s) & 0x80) ? FlagV : 0) |
                              (s > 0xFF ? FlagC : 0));
@@ -40,7 +40,7 @@ void TMOS6502::AddWithCarry(uint8_t m) {
 
 void TMOS6502::SubtractWithBorrow(uint8_t m) {
   int borrow = 1 - (P & FlagC);
-  if (!(P & FlagD)) {
+  if (!(P & FlagD) || !DecimalMode) {
     uint16_t s = static_cast<uint16_t>(A - m - borrow);
     P = static_cast<uint8_t>((P & 0x3C) | NZTable[s & 0xFF] | (((A ^ m) & (A ^ s) & 0x80) ? FlagV : 0) |
                              ((s >> 8) == 0 ? FlagC : 0));
