@@ -1,4 +1,4 @@
-// Saving the 6502 halfway through the functional test and loading it into
+// Saving the 6502 inside the decimal part of the functional test and loading it into
 // a fresh machine must continue to the same end at the same tact.
 #include <gtest/gtest.h>
 
@@ -31,8 +31,9 @@ std::string Registers(const TMOS6502& cpu) {
 
 TEST(MOS6502State, RoundTripMidProgramContinuesToTheSameEnd) {
   std::unique_ptr<TBare6502> original = StartFunctionalTest();
-  TBare6502::TResult paused = original->Run(std::nullopt, 40'000'000);
+  TBare6502::TResult paused = original->Run(std::nullopt, 90'000'000);
   ASSERT_EQ(paused.Reason, TBare6502::TStop::TactLimit) << "the pause lands mid-program";
+  EXPECT_TRUE(original->Processor->P & TMOS6502::FlagD) << "inside the decimal-mode test";
   std::string at_pause = Registers(*original->Processor);
 
   TMemoryStream text, binary;
