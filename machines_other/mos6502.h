@@ -97,8 +97,23 @@ class TMOS6502 : public TProcessorDevice {
   }
   void Interrupt(uint16_t vector);
 
-  // Defined in mos6502_ops.cpp, where Execute and Step inline it.
+  // Defined in mos6502_ops.cpp, where Execute and Step inline them.
   inline void ExecuteInstruction();
+  inline uint8_t Fetch();
+  inline uint16_t Absolute();
+  inline uint16_t AbsoluteIndexed(uint8_t index);
+  inline uint16_t ZeroPageIndexed(uint8_t index);
+  inline uint16_t ZeroPagePointer(uint8_t pointer);
+  inline uint16_t IndirectX();
+  inline uint16_t IndirectY();
+  inline void SetNZ(uint8_t v);
+  inline void Compare(uint8_t r, uint8_t m);
+  inline void Branch(bool taken);
+  inline uint8_t ShiftLeft(uint8_t m);
+  inline uint8_t RotateLeft(uint8_t m);
+  inline uint8_t ShiftRight(uint8_t m);
+  inline uint8_t RotateRight(uint8_t m);
+  inline uint8_t Counted(uint8_t m, int delta);
   void AddWithCarry(uint8_t m);
   void SubtractWithBorrow(uint8_t m);
 };

@@ -87,67 +87,86 @@ void TMOS6502::SubtractWithBorrow(uint8_t m) {
   case opcode: Branch(CONDITION); break;
 // clang-format on
 
-inline void TMOS6502::ExecuteInstruction() {
+// Addressing modes and flag helpers; plain members rather than lambdas so
+// that no closure is built per instruction.
+#define VARNIX_HOT [[gnu::always_inline]] inline
+
+VARNIX_HOT uint8_t TMOS6502::Fetch() { return ReadCode(PC++); }
+
+VARNIX_HOT uint16_t TMOS6502::Absolute() {
+  uint8_t low = Fetch();
+  return static_cast<uint16_t>(low | Fetch() << 8);
+}
+
+VARNIX_HOT uint16_t TMOS6502::AbsoluteIndexed(uint8_t index) { return static_cast<uint16_t>(Absolute() + index); }
+
+VARNIX_HOT uint16_t TMOS6502::ZeroPageIndexed(uint8_t index) { return static_cast<uint8_t>(Fetch() + index); }
+
+// The pointer of both indirect modes never leaves the zero page: a pointer
+// at FFh takes its high byte from 00h, as the chip does.
+VARNIX_HOT uint16_t TMOS6502::ZeroPagePointer(uint8_t pointer) {
+  uint8_t low = ReadCode(pointer);
+  return static_cast<uint16_t>(low | ReadCode(static_cast<uint8_t>(pointer + 1)) << 8);
+}
+
+VARNIX_HOT uint16_t TMOS6502::IndirectX() { return ZeroPagePointer(static_cast<uint8_t>(Fetch() + X)); }
+
+VARNIX_HOT uint16_t TMOS6502::IndirectY() { return static_cast<uint16_t>(ZeroPagePointer(Fetch()) + Y); }
+
+VARNIX_HOT void TMOS6502::SetNZ(uint8_t v) { P = static_cast<uint8_t>((P & 0x7D) | NZTable[v]); }
+
+VARNIX_HOT void TMOS6502::Compare(uint8_t r, uint8_t m) {
+  P = static_cast<uint8_t>((P & 0x7C) | NZTable[static_cast<uint8_t>(r - m)] | (r >= m ? FlagC : 0));
+}
+
+VARNIX_HOT void TMOS6502::Branch(bool taken) {
+  if (!taken) {
+    ++PC;
+    return;
+  }
+  int8_t offset = static_cast<int8_t>(ReadCode(PC));
+  PC = static_cast<uint16_t>(PC + offset + 1);
+  LocalTacts += 1;
+}
+
+VARNIX_HOT uint8_t TMOS6502::ShiftLeft(uint8_t m) {
+  P = static_cast<uint8_t>((P & ~FlagC) | (m >> 7));
+  uint8_t r = static_cast<uint8_t>(m << 1);
+  SetNZ(r);
+  return r;
+}
+
+VARNIX_HOT uint8_t TMOS6502::RotateLeft(uint8_t m) {
+  uint8_t r = static_cast<uint8_t>((m << 1) | (P & FlagC));
+  P = static_cast<uint8_t>((P & ~FlagC) | (m >> 7));
+  SetNZ(r);
+  return r;
+}
+
+VARNIX_HOT uint8_t TMOS6502::ShiftRight(uint8_t m) {
+  P = static_cast<uint8_t>((P & ~FlagC) | (m & 1));
+  uint8_t r = static_cast<uint8_t>(m >> 1);
+  SetNZ(r);
+  return r;
+}
+
+VARNIX_HOT uint8_t TMOS6502::RotateRight(uint8_t m) {
+  uint8_t r = static_cast<uint8_t>((m >> 1) | ((P & FlagC) << 7));
+  P = static_cast<uint8_t>((P & ~FlagC) | (m & 1));
+  SetNZ(r);
+  return r;
+}
+
+VARNIX_HOT uint8_t TMOS6502::Counted(uint8_t m, int delta) {
+  uint8_t r = static_cast<uint8_t>(m + delta);
+  SetNZ(r);
+  return r;
+}
+
+// Forced inline: GCC otherwise leaves a call per instruction in Execute.
+VARNIX_HOT void TMOS6502::ExecuteInstruction() {
   const uint8_t opcode = ReadCode(PC++);
   LocalTacts += CycleTable[opcode];
-
-  auto Fetch = [this]() -> uint8_t { return ReadCode(PC++); };
-  auto Absolute = [&]() -> uint16_t {
-    uint8_t low = Fetch();
-    return static_cast<uint16_t>(low | Fetch() << 8);
-  };
-  auto AbsoluteIndexed = [&](uint8_t index) -> uint16_t { return static_cast<uint16_t>(Absolute() + index); };
-  auto ZeroPageIndexed = [&](uint8_t index) -> uint16_t { return static_cast<uint8_t>(Fetch() + index); };
-  // The pointer of both indirect modes never leaves the zero page: a
-  // pointer at FFh takes its high byte from 00h, as the chip does.
-  auto ZeroPagePointer = [this](uint8_t pointer) -> uint16_t {
-    uint8_t low = ReadCode(pointer);
-    return static_cast<uint16_t>(low | ReadCode(static_cast<uint8_t>(pointer + 1)) << 8);
-  };
-  auto IndirectX = [&]() -> uint16_t { return ZeroPagePointer(static_cast<uint8_t>(Fetch() + X)); };
-  auto IndirectY = [&]() -> uint16_t { return static_cast<uint16_t>(ZeroPagePointer(Fetch()) + Y); };
-  auto SetNZ = [this](uint8_t v) { P = static_cast<uint8_t>((P & 0x7D) | NZTable[v]); };
-  auto Compare = [this](uint8_t r, uint8_t m) {
-    P = static_cast<uint8_t>((P & 0x7C) | NZTable[static_cast<uint8_t>(r - m)] | (r >= m ? FlagC : 0));
-  };
-  auto Branch = [this](bool taken) {
-    if (!taken) {
-      ++PC;
-      return;
-    }
-    int8_t offset = static_cast<int8_t>(ReadCode(PC));
-    PC = static_cast<uint16_t>(PC + offset + 1);
-    LocalTacts += 1;
-  };
-  auto ShiftLeft = [&](uint8_t m) -> uint8_t {
-    P = static_cast<uint8_t>((P & ~FlagC) | (m >> 7));
-    uint8_t r = static_cast<uint8_t>(m << 1);
-    SetNZ(r);
-    return r;
-  };
-  auto RotateLeft = [&](uint8_t m) -> uint8_t {
-    uint8_t r = static_cast<uint8_t>((m << 1) | (P & FlagC));
-    P = static_cast<uint8_t>((P & ~FlagC) | (m >> 7));
-    SetNZ(r);
-    return r;
-  };
-  auto ShiftRight = [&](uint8_t m) -> uint8_t {
-    P = static_cast<uint8_t>((P & ~FlagC) | (m & 1));
-    uint8_t r = static_cast<uint8_t>(m >> 1);
-    SetNZ(r);
-    return r;
-  };
-  auto RotateRight = [&](uint8_t m) -> uint8_t {
-    uint8_t r = static_cast<uint8_t>((m >> 1) | ((P & FlagC) << 7));
-    P = static_cast<uint8_t>((P & ~FlagC) | (m & 1));
-    SetNZ(r);
-    return r;
-  };
-  auto Counted = [&](uint8_t m, int delta) -> uint8_t {
-    uint8_t r = static_cast<uint8_t>(m + delta);
-    SetNZ(r);
-    return r;
-  };
 
   switch (opcode) {
     VARNIX_ALU_GROUP(0x00, A |= m; SetNZ(A))
@@ -287,6 +306,7 @@ inline void TMOS6502::ExecuteInstruction() {
 #undef VARNIX_SHIFT_GROUP
 #undef VARNIX_STEP_GROUP
 #undef VARNIX_BRANCH
+#undef VARNIX_HOT
 
 void TMOS6502::Execute(int32_t target) {
   while (LocalTacts < target) ExecuteInstruction();
