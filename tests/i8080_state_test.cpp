@@ -2,6 +2,8 @@
 // one finishes exactly as the uninterrupted run.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
@@ -12,41 +14,60 @@
 namespace {
 
 constexpr uint64_t Limit = 1'000'000'000;
-constexpr uint64_t Midway = 100'000'001;  // inside CPUTEST, not on a slice boundary
+// Stops fall between slice boundaries and between the program's phases.
+constexpr uint64_t FirstStop = 1'000'003;
+constexpr uint64_t StopDistance = 23'456'789;
 
+struct TReference {
+  std::string Console;
+  uint64_t Tacts = 0;
+};
+
+// The uninterrupted run, shared by both document kinds.
+const TReference& Reference() {
+  static const TReference reference = [] {
+    TCpmMachine8080 machine;
+    machine.Load(ReadTestData("cpu/i8080/CPUTEST.COM"));
+    machine.Run(Limit);
+    EXPECT_TRUE(machine.Finished);
+    return TReference{machine.Console, machine.Tacts()};
+  }();
+  return reference;
+}
+
+template <class TWriter>
+std::vector<uint8_t> Save(TCpmMachine8080& machine) {
+  TMemoryStream stream;
+  {
+    TWriter writer(&stream);
+    machine.SaveState(writer);
+  }
+  return stream.Bytes();
+}
+
+// The program moves from machine to fresh machine through a document at
+// several odd tact counts, then must finish as the uninterrupted run did.
 template <class TWriter, class TReader>
 void CheckRoundTrip() {
-  std::vector<uint8_t> program = ReadTestData("cpu/i8080/CPUTEST.COM");
-  TCpmMachine8080 reference;
-  reference.Load(program);
-  reference.Run(Limit);
-  ASSERT_TRUE(reference.Finished);
-
-  TCpmMachine8080 first;
-  first.Load(program);
-  first.Run(Midway);
-  ASSERT_FALSE(first.Finished);
-  TMemoryStream saved;
-  {
-    TWriter writer(&saved);
-    first.SaveState(writer);
+  auto machine = std::make_unique<TCpmMachine8080>();
+  machine->Load(ReadTestData("cpu/i8080/CPUTEST.COM"));
+  for (uint64_t stop = FirstStop; stop < Reference().Tacts; stop += StopDistance) {
+    machine->Run(stop);
+    ASSERT_FALSE(machine->Finished);
+    std::vector<uint8_t> saved = Save<TWriter>(*machine);
+    auto next = std::make_unique<TCpmMachine8080>();
+    TMemoryStream input(saved);
+    TReader reader(&input);
+    next->LoadState(reader);
+    // Saving the loaded machine again gives the same document: every key came back.
+    EXPECT_TRUE(Save<TWriter>(*next) == saved) << "at " << stop;
+    EXPECT_EQ(next->Processor->GetPSW(), machine->Processor->GetPSW()) << "at " << stop;
+    machine = std::move(next);
   }
-
-  TCpmMachine8080 second;
-  TMemoryStream input(saved.Bytes());
-  TReader reader(&input);
-  second.LoadState(reader);
-  EXPECT_EQ(second.Processor->TotalTacts(), first.Processor->TotalTacts());
-  EXPECT_EQ(second.Processor->PC, first.Processor->PC);
-  EXPECT_EQ(second.Processor->GetPSW(), first.Processor->GetPSW());
-  EXPECT_EQ(second.Processor->GetHL(), first.Processor->GetHL());
-  EXPECT_EQ(second.Processor->SP, first.Processor->SP);
-  EXPECT_EQ(second.Console, first.Console);
-
-  second.Run(Limit);
-  EXPECT_TRUE(second.Finished);
-  EXPECT_EQ(second.Console, reference.Console);
-  EXPECT_EQ(second.Tacts(), reference.Tacts());
+  machine->Run(Limit);
+  EXPECT_TRUE(machine->Finished);
+  EXPECT_EQ(machine->Console, Reference().Console);
+  EXPECT_EQ(machine->Tacts(), Reference().Tacts);
 }
 
 }  // namespace
