@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "framework/cpm_harness.h"
 #include "i8080/cpm_machine_8080.h"
 #include "tests/test_paths.h"
 
@@ -74,4 +75,17 @@ TEST(Intel8080Exerciser, VarnixRunCpm) {
   while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
   EXPECT_NE(output.find("CPU IS OPERATIONAL"), std::string::npos) << output;
   EXPECT_NE(output.find("Tacts: "), std::string::npos) << output;
+}
+
+// A file too long for the memory below the BDOS entry is refused with a message.
+TEST(Intel8080Exerciser, HarnessRefusesOversizedProgram) {
+  const TCpmProcessor* cpu = FindCpmProcessor("I8080");
+  ASSERT_NE(cpu, nullptr);
+  TCpmResult result = cpu->Run(std::vector<uint8_t>(0xFF00, 0x00), 1'000'000);
+  EXPECT_FALSE(result.Finished);
+  EXPECT_NE(result.Console.find("does not fit"), std::string::npos) << result.Console;
+  // RET at 0100h returns to 0000h, which ends the run as under CP/M.
+  result = cpu->Run({0xC9}, 1'000'000);
+  EXPECT_TRUE(result.Finished);
+  EXPECT_EQ(result.Tacts, 10u) << "the RET; the trap at 0000h is not counted";
 }
