@@ -138,8 +138,8 @@ std::string FormatOperands(const char* format, const TOperandValue* values, int 
       text += value.Text;
     } else {
       char buffer[16];
-      std::string spec(start, p + 1);
-      std::snprintf(buffer, sizeof buffer, spec.c_str(), value.Number);
+      std::string conversion(start, p + 1);
+      std::snprintf(buffer, sizeof buffer, conversion.c_str(), value.Number);
       text += buffer;
     }
   }
