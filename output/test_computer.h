@@ -20,8 +20,8 @@ class TTestComputer : public TComputer {
   static constexpr int32_t PaperLeft = 16, PaperTop = 12, PaperWidth = 64, PaperHeight = 40;
   static constexpr uint8_t PortBorder = 1, PortSpeaker = 2;
   static constexpr int32_t ToneHz = 440;
-  // The border turns from blue to red in the middle of line 32.
-  static constexpr int32_t BorderChangeTact = 32 * LineTacts + 48 * PixelTacts;
+  // The border turns from blue to red in the right border of line 32.
+  static constexpr int32_t BorderChangeTact = 32 * LineTacts + 88 * PixelTacts;
 
   TTestComputer();
   const char* ClassName() const override { return "TTestComputer"; }
