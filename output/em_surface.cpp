@@ -1,6 +1,9 @@
 #include "output/em_surface.h"
 
 #include <algorithm>
+#include <string>
+
+#include "framework/errors.h"
 
 void TEmSurface::SetSize(int32_t width, int32_t height, int32_t border, int32_t bit_count) {
   width = std::max(width, 0);
@@ -14,6 +17,8 @@ void TEmSurface::SetSize(int32_t width, int32_t height, int32_t border, int32_t 
   int64_t full_height = int64_t(height) + 2 * int64_t(border);
   int64_t stride = (full_width * bit_count + 31) / 32 * 4;
   int64_t size = stride * full_height;
+  // Sizes can come from capture settings; a buffer past 32-bit sizes is refused.
+  if (size > INT32_MAX) throw EEmulatorError("Picture too large: " + std::to_string(width) + "x" + std::to_string(height));
   PictureWidth = width;
   PictureHeight = height;
   BorderSize = border;

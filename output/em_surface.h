@@ -19,6 +19,7 @@ class TEmSurface {
   void SetSize(int32_t width, int32_t height, int32_t bit_count) { SetSize(width, height, 0, bit_count); }
   // Negative sizes become 0, a bit count other than 8 or 32 becomes 8. A new
   // size starts with every pixel 0, so pictures do not depend on old memory.
+  // A buffer beyond 2 GiB is refused (EEmulatorError).
   void SetSize(int32_t width, int32_t height, int32_t border, int32_t bit_count);
   void Release();
   void Clear() { Fill(0); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/errors.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
@@ -42,6 +43,8 @@ TEST(EmSurface, NewSizeStartsBlackAndSameSizeKeepsPixels) {
   s.SetSize(17, 8, 4, 8);
   for (int32_t i = 0; i < s.Size(); ++i) ASSERT_EQ(s.Buffer()[i], 0) << i;
   EXPECT_GT(s.PaletteGeneration(), palette_generation);
+  EXPECT_THROW(s.SetSize(100000, 100000, 8), EEmulatorError);
+  EXPECT_EQ(s.Width(), 17);  // a refused size changes nothing
   s.Release();
   EXPECT_EQ(s.Size(), 0);
   EXPECT_EQ(s.Width(), 0);
