@@ -1,6 +1,7 @@
 #include "output/script_processor.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
@@ -54,6 +55,8 @@ void TScriptProcessor::LoadState(TQrReader& reader) {
   TProcessorDevice::LoadState(reader);
   int32_t step = reader.ReadInteger("NextStep", static_cast<int32_t>(NextStep));
   NextStep = static_cast<size_t>(std::clamp<int64_t>(step, 0, static_cast<int64_t>(Program.size())));
-  ToneIndex = std::max<int64_t>(reader.ReadInt64("ToneIndex", ToneIndex), 1);
+  // Kept where k * clock still fits in 64 bits, whatever a state file says.
+  const int64_t limit = INT64_MAX / std::max<int64_t>(ToneClock, 1);
+  ToneIndex = std::clamp<int64_t>(reader.ReadInt64("ToneIndex", ToneIndex), 1, limit);
   ToneLevel = reader.ReadBoolean("ToneLevel", ToneLevel);
 }
