@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "framework/errors.h"
 #include "framework/stream.h"
@@ -19,7 +22,7 @@ std::vector<TRgb> Ramp(size_t n) {
 }
 
 std::string TempPath(const char* name) {
-  return (std::filesystem::temp_directory_path() / (std::string("varnix_") + name)).string();
+  return (std::filesystem::temp_directory_path() / (std::string("varnix_") + std::to_string(getpid()) + "_" + name)).string();
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "framework/computer.h"
 #include "framework/errors.h"
@@ -14,7 +17,7 @@
 namespace {
 
 std::filesystem::path TempFolder(const char* name) {
-  auto folder = std::filesystem::temp_directory_path() / (std::string("varnix_") + name);
+  auto folder = std::filesystem::temp_directory_path() / (std::string("varnix_") + std::to_string(getpid()) + "_" + name);
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   return folder;

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "framework/machine_registry.h"
 #include "framework/stream.h"
@@ -24,7 +27,7 @@ const int32_t SampleRate = 16000;  // 320 samples in every 20 ms frame
 std::string GoldenPath(const char* name) { return std::string(VARNIX_SOURCE_DIR) + "/tests/data/" + name; }
 
 std::string TempPath(const char* name) {
-  return (std::filesystem::temp_directory_path() / (std::string("varnix_test_computer_") + name)).string();
+  return (std::filesystem::temp_directory_path() / (std::string("varnix_test_computer_") + std::to_string(getpid()) + "_" + name)).string();
 }
 
 // Compares a written file with its golden file; VARNIX_UPDATE_GOLDEN=1
