@@ -1,0 +1,66 @@
+#pragma once
+// Base of the sound outputs. The driver calls, per frame, IsStereo, then the
+// sound device's Mix, then Submit; Apply whenever the frame rate changes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TComputer;
+class TQrReader;
+class TQrWriter;
+class TSoundDevice;
+
+class TEmulatorSounder {
+ public:
+  // The computer may be null or have no sound device; the output then only
+  // keeps its settings.
+  explicit TEmulatorSounder(TComputer* computer);
+  virtual ~TEmulatorSounder() = default;
+  TEmulatorSounder(const TEmulatorSounder&) = delete;
+  TEmulatorSounder& operator=(const TEmulatorSounder&) = delete;
+
+  virtual void Initialize() {}
+  virtual void Apply() {}
+  // Queues the mixed frame; true when it was played.
+  virtual bool Submit() { return false; }
+  virtual void SaveSettings(TQrWriter& writer) {}
+  virtual void LoadSettings(TQrReader& reader) {}
+  virtual bool IsStereo() const = 0;
+  virtual void Stop() = 0;
+  virtual std::string GetName() const { return {}; }
+
+  TSoundDevice* SoundDevice() const { return Sound; }
+
+ protected:
+  // Samples per frame at this rate: Ceil(rate / the display's frame rate).
+  int32_t FrameSamplesFor(int32_t rate) const;
+  TComputer* Computer;
+  TSoundDevice* Sound;
+};
+
+// Sound-output classes in their fixed order; settings name them by class name.
+struct TSounderClass {
+  std::string Name;  // class name, e.g. "TWaveSounder"
+  std::function<std::unique_ptr<TEmulatorSounder>(TComputer* computer)> Create;
+};
+// Appends, or inserts before the given position (the streaming output of the
+// desktop goes to position 1, between the silent and the recording output).
+void RegisterSounderClass(const TSounderClass& sounder_class, int position = -1);
+void UnregisterSounderClass(const std::string& name);
+const std::vector<TSounderClass>& SounderClasses();
+const TSounderClass* FindSounderClass(const std::string& name);  // without case; null when absent
+
+template <class T>
+class TSounderRegistration {
+ public:
+  TSounderRegistration(const char* name, int position = -1) : Name(name) {
+    RegisterSounderClass({name, [](TComputer* computer) { return std::unique_ptr<TEmulatorSounder>(new T(computer)); }},
+                         position);
+  }
+  ~TSounderRegistration() { UnregisterSounderClass(Name); }
+
+ private:
+  std::string Name;
+};
