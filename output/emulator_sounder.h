@@ -30,6 +30,9 @@ class TEmulatorSounder {
   virtual bool IsStereo() const = 0;
   virtual void Stop() = 0;
   virtual std::string GetName() const { return {}; }
+  // True for an output whose Submit blocks until the host has played enough,
+  // so it paces the machine; other outputs leave pacing to the timer.
+  virtual bool PacesEmulation() const { return false; }
 
   TSoundDevice* SoundDevice() const { return Sound; }
 
