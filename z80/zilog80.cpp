@@ -82,8 +82,8 @@ void FillDefaultTables(TZilog80& z) {
       z.TactTableXY[op] = 19;  // LD r,(ID+d) / LD (ID+d),r
     else if (op >= 0x80 && s == 6)
       z.TactTableXY[op] = 19;  // ALU (ID+d)
-    else if (half && s != 6 && d != 6)
-      z.TactTableXY[op] = 9;
+    else if (half && s != 6 && (op >= 0x80 || d != 6))
+      z.TactTableXY[op] = 9;  // the index halves
   }
   z.TactTableXY[0x76] = 8;
   z.TactTableXY[0xE1] = 14;
