@@ -85,7 +85,9 @@ TEST(Z80State, ResumedRunMatchesUninterruptedRun) {
       EXPECT_EQ(second.FinishTacts, straight.FinishTacts);
       EXPECT_EQ(first.Console + second.Console, straight.Console);
       // A finished program idles in a HALT whose length depends on the slice.
-      if (!straight.Finished) EXPECT_EQ(Registers(*second.Processor), Registers(*straight.Processor));
+      if (!straight.Finished) {
+        EXPECT_EQ(Registers(*second.Processor), Registers(*straight.Processor));
+      }
       EXPECT_EQ(std::memcmp(second.Memory->Data(), straight.Memory->Data(), 0x10000), 0);
     }
     if (c.StopAt == UINT64_MAX) {
