@@ -30,7 +30,9 @@ TExerciserReport RunExerciser(const char* file) {
   std::istringstream lines(result.Console);
   std::string line;
   while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // The exercisers end their lines with LF CR.
+    line.erase(0, line.find_first_not_of("\r"));
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find("Tests complete") != std::string::npos) report.Complete = true;
     size_t dots = line.find("..");
     if (dots == std::string::npos) continue;
@@ -93,7 +95,5 @@ TEST(Z80Exerciser, ZexallSlow) {
   std::set<std::string> expected;
   for (auto& [group, reason] : expected_failures) expected.insert(group);
   EXPECT_EQ(report.Failed, expected);
-  for (auto& group : report.Failed)
-    if (!expected.count(group)) ADD_FAILURE() << "unexpected failure: " << group;
   EXPECT_FALSE(report.Passed.empty());
 }
