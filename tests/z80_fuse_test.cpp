@@ -3,9 +3,9 @@
 // memory with the expected results.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cctype>
 #include <map>
-#include <set>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>

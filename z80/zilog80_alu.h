@@ -229,6 +229,8 @@ Z80_INLINE void TZilog80::SetPair(int index, uint16_t value) {
   }
 }
 
+namespace z80detail {
+
 // Registers by their opcode field: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A
 // (6, the memory operand, is handled by the caller).
 Z80_INLINE uint8_t GetRegister(const TZilog80& z, int r) {
@@ -284,3 +286,5 @@ Z80_INLINE bool Condition(const TZilog80& z, int cc) {
     default: return z.FS;
   }
 }
+
+}  // namespace z80detail

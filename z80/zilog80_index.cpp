@@ -3,6 +3,8 @@
 #include "z80/zilog80.h"
 #include "z80/zilog80_alu.h"
 
+using namespace z80detail;
+
 int32_t TZilog80::ExecuteIndex() {
   ++RC;
   uint8_t op = FetchByte();

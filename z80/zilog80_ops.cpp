@@ -2,6 +2,8 @@
 #include "z80/zilog80.h"
 #include "z80/zilog80_alu.h"
 
+using namespace z80detail;
+
 // Case labels with the register fields taken from the opcode, so that every
 // register access folds to a plain field access.
 #define Z80_REP8(M, base) M(base) M(base + 1) M(base + 2) M(base + 3) M(base + 4) M(base + 5) M(base + 6) M(base + 7)
