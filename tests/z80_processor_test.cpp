@@ -292,3 +292,18 @@ TEST(Z80Processor, RegisterPairsExchangeAndReset) {
   EXPECT_FALSE(cpu.IFF1 || cpu.IFF2);
   EXPECT_EQ(cpu.LocalTacts, 0);
 }
+
+TEST(Z80Processor, HaltAfterContendedFetchTakesOneStep) {
+  // A machine's read callback may add wait tacts, pushing the counter past
+  // the target while HALT is fetched.
+  TZilog80 cpu(nullptr, "Processor");
+  cpu.Reset();
+  cpu.SetOnReadMemory(&cpu, [](void* o, uint16_t) -> uint8_t {
+    static_cast<TZilog80*>(o)->AddTacts(10);
+    return 0x76;
+  });
+  cpu.Execute(4);
+  EXPECT_EQ(cpu.LocalTacts, 14);
+  EXPECT_EQ(cpu.RC, 1u);
+  EXPECT_EQ(cpu.PC, 1);
+}

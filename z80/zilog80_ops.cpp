@@ -175,7 +175,9 @@ void TZilog80::Execute(int32_t target) {
         // HALT spends the rest of the slice at once, one step per refresh
         // cycle; PC already points past it, so the next call goes on there.
         int32_t step = tacts > 0 ? tacts : 1;
-        int32_t steps = (target - LocalTacts - 1) / step + 1;
+        // At least one step, even when the machine's read callback has
+        // already pushed the counter to the target.
+        int32_t steps = LocalTacts < target ? (target - LocalTacts - 1) / step + 1 : 1;
         tacts = step * steps;
         RC += static_cast<uint32_t>(steps - 1);
         break;
