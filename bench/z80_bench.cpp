@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,21 +24,27 @@ namespace {
 
 struct TRunResult {
   uint64_t Tacts = 0;
-  double Seconds = 0;
+  double Seconds = 0;     // wall clock
+  double CpuSeconds = 0;  // processor time of this program, steadier on a busy host
   std::string Console;
 };
 
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+struct TStopwatch {
+  std::chrono::steady_clock::time_point Wall = std::chrono::steady_clock::now();
+  std::clock_t Cpu = std::clock();
+  void Stop(TRunResult& result) const {
+    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Wall).count();
+    result.CpuSeconds = double(std::clock() - Cpu) / CLOCKS_PER_SEC;
+  }
+};
 
 TRunResult RunVarnix(const std::vector<uint8_t>& program, uint64_t tacts) {
   TCpmZ80 machine;
   machine.Load(program);
-  auto start = std::chrono::steady_clock::now();
-  machine.Run(tacts);
   TRunResult result;
-  result.Seconds = Since(start);
+  TStopwatch watch;
+  machine.Run(tacts);
+  watch.Stop(result);
   result.Tacts = machine.Finished ? machine.FinishTacts : static_cast<uint64_t>(machine.Processor->TotalTacts());
   result.Console = machine.Console;
   return result;
@@ -86,10 +93,10 @@ TRunResult RunZ80ex(const std::vector<uint8_t>& program, uint64_t tacts) {
   z80ex_set_reg(m.Cpu, regPC, 0x100);
   z80ex_set_reg(m.Cpu, regSP, 0xFE00);
   uint64_t done = 0;
-  auto start = std::chrono::steady_clock::now();
-  while (!m.Finished && done < tacts) done += static_cast<uint64_t>(z80ex_step(m.Cpu));
   TRunResult result;
-  result.Seconds = Since(start);
+  TStopwatch watch;
+  while (!m.Finished && done < tacts) done += static_cast<uint64_t>(z80ex_step(m.Cpu));
+  watch.Stop(result);
   result.Tacts = done;
   result.Console = m.Console;
   z80ex_destroy(m.Cpu);
@@ -98,8 +105,9 @@ TRunResult RunZ80ex(const std::vector<uint8_t>& program, uint64_t tacts) {
 #endif
 
 void Report(const char* name, const TRunResult& r) {
-  std::printf("%-10s %12llu tacts in %7.3f s = %8.1f emulated MHz\n", name, static_cast<unsigned long long>(r.Tacts),
-              r.Seconds, r.Tacts / r.Seconds / 1e6);
+  std::printf("%-10s %12llu tacts in %7.3f s = %8.1f emulated MHz (%.1f MHz by processor time)\n", name,
+              static_cast<unsigned long long>(r.Tacts), r.Seconds, r.Tacts / r.Seconds / 1e6,
+              r.Tacts / r.CpuSeconds / 1e6);
 }
 
 }  // namespace
@@ -132,7 +140,8 @@ int main(int argc, char** argv) {
   TRunResult z80ex = RunZ80ex(program, tacts);
   Report("libz80ex", z80ex);
   double ratio = (varnix.Tacts / varnix.Seconds) / (z80ex.Tacts / z80ex.Seconds);
-  std::printf("ratio      %.2f (TZilog80 / libz80ex)\n", ratio);
+  double cpu_ratio = (varnix.Tacts / varnix.CpuSeconds) / (z80ex.Tacts / z80ex.CpuSeconds);
+  std::printf("ratio      %.2f (TZilog80 / libz80ex; %.2f by processor time)\n", ratio, cpu_ratio);
   // Both saw the same program: their console output must agree up to the shorter one.
   size_t common = std::min(varnix.Console.size(), z80ex.Console.size());
   bool agree = varnix.Console.compare(0, common, z80ex.Console, 0, common) == 0;
