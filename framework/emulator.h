@@ -51,6 +51,8 @@ class TEmulator : public TMachineEnvironment {
   std::vector<std::pair<std::string, std::string>> PaletteTexts() override { return Tables.Palettes; }
   TLeds& Leds() override { return Indicators; }
   std::string FloppiesFolder() override { return Common.FloppiesFolder(); }
+  bool IsHostKeyDown(uint16_t virtual_key) override { return Host.IsKeyDown(virtual_key); }
+  bool IsCapsLockOn() override { return Host.IsCapsLockOn(); }
   std::string Translate(const std::string& identifier) override;
 
   // Reports an error message unless messages are suppressed.
