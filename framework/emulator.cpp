@@ -176,4 +176,5 @@ void TEmulator::SaveAtExit() {
       Log().Write(std::string("Automatic document not written: ") + e.what());
     }
   }
+  Forms.Disconnect();
 }

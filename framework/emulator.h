@@ -12,6 +12,7 @@
 #include "framework/emulator_host.h"
 #include "framework/machine_environment.h"
 #include "framework/machine_tables.h"
+#include "framework/tool_windows.h"
 
 class TQrGroupFiler;
 
@@ -42,6 +43,7 @@ class TEmulator : public TMachineEnvironment {
   TCommonSettings Common;
   TEmActions HotKeys;
   TEmulatorDocument Document{*this};
+  TToolWindows Forms;
   TEmulatorHost& Host;
   TQrGroupFiler* Settings;
 
