@@ -7,6 +7,7 @@
 #include "framework/catalogue.h"
 #include "framework/machine_tables.h"
 #include "framework/state_reader.h"
+#include "framework/state_writer.h"
 #include "framework/stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

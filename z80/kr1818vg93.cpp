@@ -101,14 +101,14 @@ void TKR1818VG93::RebuildSectors() {
   if (IX >= int32_t(SectorTable.size())) IX = -1;
 }
 
-void TKR1818VG93::LoadDisk0(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
-                            int sectors_per_track) {
-  Disks[0].LoadImage(file_name, bytes_per_sector, sides, tracks_per_side, sectors_per_track);
+void TKR1818VG93::LoadDisk(int drive, const std::string& file_name, int bytes_per_sector, int sides,
+                           int tracks_per_side, int sectors_per_track) {
+  Disks.at(size_t(drive)).LoadImage(file_name, bytes_per_sector, sides, tracks_per_side, sectors_per_track);
   CacheTrack(Drive, CurrentDisk().Track, Side, false);
 }
 
-void TKR1818VG93::EjectDisk0() {
-  Disks[0].Eject();
+void TKR1818VG93::EjectDisk(int drive) {
+  Disks.at(size_t(drive)).Eject();
   CacheTrack(Drive, CurrentDisk().Track, Side, false);
 }
 

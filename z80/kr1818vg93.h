@@ -38,8 +38,15 @@ class TKR1818VG93 : public TDevice {
   void SkipWait();
   void MotorOn();
   void LoadDisk0(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
-                 int sectors_per_track);
-  void EjectDisk0();
+                 int sectors_per_track) {
+    LoadDisk(0, file_name, bytes_per_sector, sides, tracks_per_side, sectors_per_track);
+  }
+  void EjectDisk0() { EjectDisk(0); }
+  // Any drive (0..3); the track under the head is cached again. Ejecting
+  // stores what was written into the image file first.
+  void LoadDisk(int drive, const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
+                int sectors_per_track);
+  void EjectDisk(int drive);
 
   TVGDisk& Disk(int drive) { return Disks.at(size_t(drive)); }
   int CurrentDrive() const { return Drive; }
