@@ -1,4 +1,4 @@
-// Loads arbitrary bytes as a T3 tape file, plays and records on it, saves it.
+// Loads arbitrary bytes as a T3 tape file, plays and records on it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -32,9 +32,12 @@ std::string TempName(const char* extension) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string in = TempName(".t3"), out = TempName("-out.t3");
+  static const std::string in = TempName(".t3");
   try {
-    WriteWholeFile(in, data, size);
+    {
+      TFileStream file(in, TFileStream::TMode::Create);
+      file.Write(data, size);
+    }
     TContext context;
     TImporterT3(in).Import(context);
     TTape& tape = *context.Current.FindDevice<TTape>();
@@ -43,7 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tape.Stop();
     tape.StartRecording();
     for (int i = 0; i < 64; ++i) tape.Record(size > 0 && (data[size_t(i) % size] & 1), 1 + i * 0.0007L);
-    TExporterT3(out).Export(context);
   } catch (const std::exception&) {
   }
   return 0;

@@ -30,7 +30,10 @@ class TContext : public TDocumentContext {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string in = "/tmp/varnix-fuzz-" + std::to_string(getpid()) + ".wav";
   try {
-    WriteWholeFile(in, data, size);
+    {
+      TFileStream file(in, TFileStream::TMode::Create);
+      file.Write(data, size);
+    }
     TContext context;
     TImporterTapeWAV(in).Import(context);
     TTape& tape = *context.Current.FindDevice<TTape>();

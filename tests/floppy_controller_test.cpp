@@ -442,3 +442,27 @@ TEST(FloppyDrive, IndexPulseAndHeadLimits) {
   drive.StepOut();
   EXPECT_TRUE(drive.IsTrack0());
 }
+
+TEST_F(TFdcFixture, ShortImageInTheSecondDriveLeavesMissingTracksEmpty) {
+  // Five whole tracks and 100 bytes of the sixth (cylinder 2, side 1).
+  std::vector<uint8_t> short_image(Image.begin(), Image.begin() + 5 * Sectors * Bytes + 100);
+  const std::string path = Folder.File("short.img");
+  WriteWholeFile(path, short_image.data(), short_image.size());
+  Fdc().SelectDrive(1);
+  Fdc().Disk(1).LoadImage(path, Bytes, Sides, Cylinders, Sectors);  // as a drive window would
+  Seek(2);
+  Fdc().SelectSide(1);
+  std::vector<uint8_t> expected(Bytes, 0);
+  std::copy_n(Image.begin() + ImageOffset(2, 1, 1), 100, expected.begin());
+  EXPECT_EQ(ReadSector(1), expected);
+  EXPECT_EQ(ReadSector(16), std::vector<uint8_t>(Bytes, 0));
+  Seek(3);
+  Fdc().SelectSide(0);
+  Fdc().WriteSector(1);
+  EXPECT_NE(Run(0x80) & 0x10, 0);
+  // One track register serves all drives: drive 0's head is still on cylinder 0.
+  Fdc().SelectDrive(0);
+  Run(0x00);
+  Seek(3);
+  EXPECT_EQ(ReadSector(1).size(), size_t(Bytes));
+}
