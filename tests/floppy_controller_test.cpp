@@ -466,3 +466,18 @@ TEST_F(TFdcFixture, ShortImageInTheSecondDriveLeavesMissingTracksEmpty) {
   Seek(3);
   EXPECT_EQ(ReadSector(1).size(), size_t(Bytes));
 }
+
+TEST_F(TFdcFixture, ReadAddressOfAConvertedImage) {
+  Seek(5);
+  Fdc().SelectSide(1);
+  std::vector<uint8_t> id;
+  EXPECT_EQ(Run(0xC0, [&](int64_t) { id.push_back(Fdc().ReadData()); }) & 0x1C, 0);
+  ASSERT_EQ(id.size(), 6u);
+  EXPECT_EQ(id[0], 5);
+  EXPECT_EQ(id[1], 1);
+  EXPECT_GE(id[2], 1);
+  EXPECT_LE(id[2], Sectors);
+  EXPECT_EQ(id[3], 1);  // 256 bytes
+  EXPECT_EQ(id[4], 0);  // converted images carry no CRC
+  EXPECT_EQ(id[5], 0);
+}
