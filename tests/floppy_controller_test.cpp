@@ -152,21 +152,30 @@ TEST_F(TFdcFixture, LostDataIsFlaggedAndTheTransferGoesOn) {
 }
 
 TEST_F(TFdcFixture, RestoreFromCylinder40Takes246Ms) {
-  Seek(40);
-  ASSERT_EQ(Fdc().Disk(0).Track, 40);
-  Fdc().Update(Now);
-  const int64_t start = Now;
-  Fdc().WriteCommand(0x00);  // 6 ms rate, no verify
-  Fdc().Update(start + 246 * Ms - 1);
-  EXPECT_EQ(Fdc().ReadStatus() & 1, 1);
-  Fdc().Update(start + 246 * Ms);
-  EXPECT_NE(Fdc().ReadControl() & TKR1818VG93::ControlIntrq, 0);
-  const uint8_t status = Fdc().ReadStatus();
-  EXPECT_EQ(status & 1, 0);
-  EXPECT_NE(status & 0x04, 0);  // track 0
-  EXPECT_EQ(status & 0x10, 0);
-  EXPECT_EQ(Fdc().ReadTrack(), 0);
-  EXPECT_EQ(Fdc().Disk(0).Track, 0);
+  // 40 steps and the first wait, each at the command's step rate.
+  struct Case {
+    uint8_t command;
+    int64_t duration;
+  } cases[] = {{0x00, 246 * Ms}, {0x01, 492 * Ms}, {0x02, 820 * Ms}, {0x03, 1230 * Ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.command));
+    Seek(40);
+    ASSERT_EQ(Fdc().Disk(0).Track, 40);
+    Fdc().Update(Now);
+    const int64_t start = Now;
+    Fdc().WriteCommand(c.command);
+    Fdc().Update(start + c.duration - 1);
+    EXPECT_EQ(Fdc().ReadStatus() & 1, 1);
+    Now = start + c.duration;
+    Fdc().Update(Now);
+    EXPECT_NE(Fdc().ReadControl() & TKR1818VG93::ControlIntrq, 0);
+    const uint8_t status = Fdc().ReadStatus();
+    EXPECT_EQ(status & 1, 0);
+    EXPECT_NE(status & 0x04, 0);  // track 0
+    EXPECT_EQ(status & 0x10, 0);
+    EXPECT_EQ(Fdc().ReadTrack(), 0);
+    EXPECT_EQ(Fdc().Disk(0).Track, 0);
+  }
 }
 
 TEST_F(TFdcFixture, TypeOneCommandsAndVerify) {
