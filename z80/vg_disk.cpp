@@ -11,7 +11,6 @@
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "framework/text_util.h"
 
 namespace {
 // Bytes of one converted track besides the sector data.
@@ -83,7 +82,9 @@ void TVGDisk::SetByte(int32_t offset, uint8_t value, bool mark) {
 
 void TVGDisk::LoadImage(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
                         int sectors_per_track) {
-  if (!FileName.empty() && SameText(FileName, file_name)) return;
+  // Names are compared exactly: on a case-sensitive file system "A.img"
+  // and "a.img" are different disks.
+  if (!FileName.empty() && FileName == file_name) return;
   Eject();
   std::error_code error;
   if (file_name.empty() || !std::filesystem::is_regular_file(file_name, error) ||

@@ -42,7 +42,7 @@ class TVGDisk {
   TVGDisk& operator=(const TVGDisk&) = delete;
 
   // Loads and converts the image; an unreadable file or an unusable geometry
-  // leaves the drive empty. The same file (ignoring case) is not reloaded.
+  // leaves the drive empty. The file already in the drive is not reloaded.
   void LoadImage(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
                  int sectors_per_track);
   // Writes the disk back when it was written to, then empties the drive.
