@@ -49,7 +49,7 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
 }
 
-struct TWaveSpec {
+struct TWaveFile {
   uint16_t tag = 1, channels = 1, bits = 8;
   uint32_t rate = 22050;
   std::vector<uint8_t> data;
@@ -57,24 +57,24 @@ struct TWaveSpec {
   bool with_format = true;
 };
 
-std::vector<uint8_t> MakeWave(const TWaveSpec& spec) {
+std::vector<uint8_t> MakeWave(const TWaveFile& wave) {
   std::vector<uint8_t> out;
   PutTag(out, "RIFF");
   Put32(out, 0);
   PutTag(out, "WAVE");
-  if (spec.with_format) {
+  if (wave.with_format) {
     PutTag(out, "fmt ");
     Put32(out, 16);
-    Put16(out, spec.tag);
-    Put16(out, spec.channels);
-    Put32(out, spec.rate);
-    Put32(out, spec.rate * spec.channels * spec.bits / 8);
-    Put16(out, uint16_t(spec.channels * spec.bits / 8));
-    Put16(out, spec.bits);
+    Put16(out, wave.tag);
+    Put16(out, wave.channels);
+    Put32(out, wave.rate);
+    Put32(out, wave.rate * wave.channels * wave.bits / 8);
+    Put16(out, uint16_t(wave.channels * wave.bits / 8));
+    Put16(out, wave.bits);
   }
   PutTag(out, "data");
-  Put32(out, uint32_t(spec.data_size >= 0 ? spec.data_size : int64_t(spec.data.size())));
-  out.insert(out.end(), spec.data.begin(), spec.data.end());
+  Put32(out, uint32_t(wave.data_size >= 0 ? wave.data_size : int64_t(wave.data.size())));
+  out.insert(out.end(), wave.data.begin(), wave.data.end());
   const uint32_t riff = uint32_t(out.size() - 8);
   std::memcpy(out.data() + 4, &riff, 4);
   return out;
@@ -152,7 +152,7 @@ TEST(TapeFiles, ExportThenImportGivesTheSameBits) {
 TEST(TapeFiles, WaveSamplesBecomeBits) {
   struct Case {
     const char* name;
-    TWaveSpec spec;
+    TWaveFile wave;
     std::string bits;
   } cases[] = {
       {"8-bit mono", {1, 1, 8, 11025, {0, 126, 127, 128, 255, 3}}, "001110"},
@@ -163,12 +163,12 @@ TEST(TapeFiles, WaveSamplesBecomeBits) {
   TTempFolder folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> wave = MakeWave(c.spec);
-    WriteWholeFile(folder.File("in.wav"), wave.data(), wave.size());
+    const std::vector<uint8_t> bytes = MakeWave(c.wave);
+    WriteWholeFile(folder.File("in.wav"), bytes.data(), bytes.size());
     TStorageTestMachine machine;
     Import("TImporterTapeWAV", folder.File("in.wav"), machine);
     EXPECT_EQ(Bits(*machine.Tape), c.bits);
-    EXPECT_EQ(machine.Tape->SampleRate, int32_t(c.spec.rate));
+    EXPECT_EQ(machine.Tape->SampleRate, int32_t(c.wave.rate));
   }
 }
 
