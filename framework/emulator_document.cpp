@@ -131,4 +131,10 @@ TMachine* TEmulatorDocument::SwitchMachine(const std::string& class_name) {
   return CurrentMachine.get();
 }
 
+TMachine* TEmulatorDocument::SwitchMachineExact(const std::string& class_name) {
+  if (CurrentMachine && SameText(CurrentMachine->ClassName(), class_name)) return CurrentMachine.get();
+  RecreateMachine(Emulator.Catalogue.IndexOf("", class_name));
+  return CurrentMachine.get();
+}
+
 void TEmulatorDocument::ConfirmProgramFile(TSpecialOpenFile& window) { Emulator.Host.ConfirmProgramFile(window); }

@@ -33,6 +33,7 @@ class TEmulatorDocument : public TDocumentContext {
 
   TMachine* Machine() override { return CurrentMachine.get(); }
   TMachine* SwitchMachine(const std::string& class_name) override;
+  TMachine* SwitchMachineExact(const std::string& class_name) override;
   void ConfirmProgramFile(TSpecialOpenFile& window) override;
 
   bool Untitled = true;

@@ -19,6 +19,9 @@ class TDocumentContext {
   // Switches to the first catalogue entry of the class (when the current
   // machine is not of it) and returns the machine; throws when there is none.
   virtual TMachine* SwitchMachine(const std::string& class_name) = 0;
+  // As SwitchMachine, but a machine of a derived class is replaced too:
+  // snapshots need the very model they were taken on.
+  virtual TMachine* SwitchMachineExact(const std::string& class_name) { return SwitchMachine(class_name); }
   // Shows the program-file confirmation window.
   virtual void ConfirmProgramFile(TSpecialOpenFile& window) = 0;
 };

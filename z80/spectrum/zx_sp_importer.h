@@ -1,0 +1,20 @@
+#pragma once
+// SP snapshots: a 38-byte header with the signature "SP", the registers and
+// the position of the memory image that follows.
+#include "framework/file_formats.h"
+
+struct TZXSnapshot;
+
+class TImporterSP : public TEmulatorImporter {
+ public:
+  static constexpr int64_t HeaderSize = 38;
+
+  using TEmulatorImporter::TEmulatorImporter;
+  static TFileFilter GetFilter() { return {"SFileFilterZXSP", "(*.sp)|*.sp"}; }
+  static bool Accept(TStream& stream);
+  static bool CanImport(TDocumentContext& context);
+  void Import(TDocumentContext& context) override { ImportFrom(Stream(), context); }
+
+  static TZXSnapshot Read(TStream& stream);
+  static void ImportFrom(TStream& stream, TDocumentContext& context);
+};
