@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "z80/ay8910.h"
 #include "z80/spectrum/zx_z80_importer.h"
 #include "zx_formats_support.h"
 
@@ -277,4 +278,21 @@ TEST(ZXFormatsZ80, RefusedFilesLeaveTheMachineAlone) {
     EXPECT_EQ(context.Machine(), before) << row.what;
     EXPECT_EQ(context.Spectrum().Memory()->GetByte(0x5000), 0x77) << row.what;
   }
+}
+
+TEST(ZXFormatsZ80, Version2SoundChip) {
+  std::vector<uint8_t> file = Versioned(23, 3, 0x10);
+  file[32 + 6] = 7;  // last register selected
+  file[32 + 7] = 0x34;  // tone A period, low and high
+  file[32 + 8] = 0x02;
+  file[32 + 7 + 13] = 0x0E;  // envelope shape
+  AddBlock(file, 8, FilledPage(0x48));
+  TZXFormatContext context;
+  Load(context, file);
+  TZXSpectrum48& m = context.Spectrum();
+  ASSERT_STREQ(m.ClassName(), "TZXSpectrum128");
+  ASSERT_NE(m.AY(), nullptr);
+  EXPECT_EQ(m.AY()->TonePeriod(0), 0x234);
+  EXPECT_EQ(m.AY()->EnvelopeShape(), 0x0E);
+  EXPECT_EQ(m.AY()->CurrentRegister(), 7);
 }
