@@ -6,6 +6,7 @@
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
+#include "output/draw_device.h"
 #include "output/sound_buffer.h"
 #include "z80/speaker.h"
 #include "z80/zilog80.h"
@@ -76,4 +77,65 @@ TEST(ZXSpectrum48, BeepPlaysConcertA) {
   const double period = double(rises[rises.size() - 11] - rises[10]) / double(rises.size() - 21);
   const double hz = 44100.0 / period;
   EXPECT_NEAR(hz, 440.0, 440.0 * 0.02);
+}
+
+namespace {
+
+struct TRunResult {
+  std::vector<uint8_t> Memory;
+  std::vector<uint8_t> Picture;
+  uint16_t PC;
+  int64_t Tacts;
+};
+
+TRunResult RunAndRecord(TZXBench& bench, int frames) {
+  bench.Run(frames);
+  TZXSpectrum48& m = *bench.Machine;
+  TRunResult r;
+  r.Memory.assign(m.Memory()->Data(), m.Memory()->Data() + m.Memory()->Size());
+  const TEmSurface& s = *m.Display()->MainSurface();
+  for (int32_t y = 0; y < s.Height(); ++y) r.Picture.insert(r.Picture.end(), s.ScanLine(y), s.ScanLine(y) + s.Width());
+  r.PC = m.Processor()->PC;
+  r.Tacts = m.Processor()->TotalTacts();
+  return r;
+}
+
+}  // namespace
+
+// A running 48K saved into a text or binary document and loaded back
+// continues exactly as it would have without the round trip.
+TEST(ZXSpectrum48, StateRoundTripContinuesIdentically) {
+  for (bool binary : {false, true}) {
+    TZXBench bench("ZX/Spectrum48.cfg");
+    ASSERT_NE(bench.Machine, nullptr);
+    bench.Run(150);
+    bench.Type("10 ");  // a line being edited, so the screen and memory keep changing
+    uint16_t key = 'P';
+    bench.Machine->KeyDown(key, 0);  // a key held across the save
+    bench.Run(1);
+    TMemoryStream stream;
+    if (binary) {
+      TQrBinaryWriter writer(&stream);
+      bench.Machine->SaveState(writer);
+    } else {
+      TQrTextWriter writer(&stream);
+      bench.Machine->SaveState(writer);
+    }
+    const TRunResult expected = RunAndRecord(bench, 60);
+    bench.Machine->Memory()->Clear();  // prove the document brings everything back
+    bench.Machine->Processor()->SetPC(0);
+    stream.Seek(0);
+    if (binary) {
+      TQrGroupBinaryReader reader(&stream);
+      bench.Machine->LoadState(reader);
+    } else {
+      TQrGroupTextReader reader(&stream);
+      bench.Machine->LoadState(reader);
+    }
+    const TRunResult actual = RunAndRecord(bench, 60);
+    EXPECT_EQ(actual.PC, expected.PC) << (binary ? "binary" : "text");
+    EXPECT_EQ(actual.Tacts, expected.Tacts);
+    EXPECT_TRUE(actual.Memory == expected.Memory);
+    EXPECT_TRUE(actual.Picture == expected.Picture);
+  }
 }
