@@ -78,6 +78,7 @@ void TZXSpectrum48::LoadRom() { ReadRomImage(); }
 void TZXSpectrum48::Reset() {
   TComputer::Reset();
   Keys.fill(0xFF);
+  HeldKeys.fill({});
   LoadRom();
   BorderColor = 0;
   FlashCount = 0;

@@ -106,4 +106,10 @@ class TZXSpectrum48 : public TComputer {
   uint8_t Read48(uint16_t address);
   void Write48(uint16_t address, uint8_t value);
   void ApplyHostKey(uint16_t key, TShiftState shift, bool down);
+  struct THeldKey {
+    char Key = 0;
+    char Extra = 0;
+  };
+  // What each held host key pressed, by virtual-key code.
+  std::array<THeldKey, 256> HeldKeys{};
 };

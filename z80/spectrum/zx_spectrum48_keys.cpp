@@ -68,18 +68,23 @@ void TZXSpectrum48::ApplyHostKey(uint16_t key, TShiftState shift, bool down) {
   SetKey(SymbolShift, host_ctrl);
   uint16_t code = key;
   if (host_ctrl && code >= 1 && code <= 39) code = static_cast<uint16_t>(code + 96);
-  const THostKey host = Translate(code, host_shift);
+  THostKey host = Translate(code, host_shift);
+  // A key is released as it was pressed, even when Shift or Ctrl were let
+  // go first; otherwise its Spectrum key would stay down.
+  if (key < HeldKeys.size()) {
+    if (down) {
+      HeldKeys[key] = {host.Key, host.Extra};
+    } else if (HeldKeys[key].Key) {
+      host = {HeldKeys[key].Key, HeldKeys[key].Extra};
+      HeldKeys[key] = {};
+    }
+  }
   TZXKey main;
   if (!FindKey(host.Key, main)) return;
   // The host's Shift already chose the symbol of these keys; CAPS SHIFT
   // held with SYMBOL SHIFT would switch the Spectrum to extended mode.
   if (host_shift && IsShiftedSymbol(code)) SetKey(CapsShift, false);
   SetKey(main, down);
-  // Shift may have been let go before the key: release both of its symbols.
-  if (!down && IsShiftedSymbol(code)) {
-    TZXKey other;
-    if (FindKey(Translate(code, !host_shift).Key, other)) SetKey(other, false);
-  }
   if (host.Extra == '^' && (down || !host_shift)) SetKey(CapsShift, down);
   if (host.Extra == '$' && (down || !host_ctrl)) SetKey(SymbolShift, down);
 }
