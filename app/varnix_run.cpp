@@ -1,11 +1,36 @@
 // varnix-run: the headless runner for tests, benchmarks and scripting.
+// It builds a machine from the catalogue, opens files, types keys, runs
+// frames and saves pictures, sound and states, answering every question
+// of the program from its command line.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/bare_runner.h"
+#include "app/runner_script.h"
+#include "framework/computer.h"
+#include "framework/debug_log.h"
+#include "framework/emulator.h"
+#include "framework/errors.h"
+#include "framework/file_formats.h"
+#include "framework/folders.h"
+#include "framework/frame_driver.h"
+#include "framework/languages.h"
 #include "framework/machine_registry.h"
+#include "framework/random.h"
+#include "framework/text_util.h"
+#include "framework/virtual_keys.h"
+#include "output/draw_device.h"
+#include "output/em_surface.h"
+#include "output/picture_file.h"
+#include "output/sound_device.h"
+#include "output/wave_sounder.h"
 
 static std::vector<TBareRunner>& RunnerList() {
   static std::vector<TBareRunner> list;
@@ -15,20 +40,276 @@ static std::vector<TBareRunner>& RunnerList() {
 void RegisterBareRunner(const TBareRunner& runner) { RunnerList().push_back(runner); }
 const std::vector<TBareRunner>& BareRunners() { return RunnerList(); }
 
-static int Usage() {
-  std::fprintf(stderr, "usage: varnix-run --list-machines\n");
-  for (auto& runner : BareRunners()) std::fprintf(stderr, "       varnix-run %s\n", runner.Usage);
-  return 2;
+namespace {
+enum TExitCode { ExitDone = 0, ExitFatal = 1, ExitUsage = 2, ExitFile = 3 };
+
+const char* UsageText =
+    "usage: varnix-run [options]\n"
+    "  --list-machines               list the catalogue (file, class, name)\n"
+    "  --machine NAME                description file (e.g. ZX/Spectrum48.cfg) or class name\n"
+    "  --monitor N                   use monitor file N of the description\n"
+    "  --open FILE                   open a file by recognition\n"
+    "  --importer CLASS              force an importer for --open\n"
+    "  --answer load|run|cancel      answer of the program-file window (default run)\n"
+    "  --load-state FILE.vx          open a document\n"
+    "  --frames N                    run N frames (default 0)\n"
+    "  --keys F:down:KEY,F:up:KEY    key events at frames (virtual-key names or codes)\n"
+    "  --type TEXT [--type-at F]     type text as key presses from frame F (default 50)\n"
+    "  --screenshot FILE.png|.bmp    save the picture after the frames\n"
+    "  --wav FILE.wav                record the sound of the frames\n"
+    "  --save-state FILE.vx [--text] save the machine as a document\n"
+    "  --export FILE --exporter CLASS  save with an exporter\n"
+    "  --bench                       run unpaced and report the speed\n"
+    "  --home DIR  --data DIR  --rom-path DIRS  --seed N\n"
+    "exit codes: 0 done, 1 fatal, 2 usage, 3 file not opened or not recognised\n";
+
+class TRunnerHost : public TEmulatorHost {
+ public:
+  void ShowMessage(const std::string& caption, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s (%s)\n", Translate(caption).c_str(), Translate(text).c_str(), text.c_str());
+    LastMessage = text;
+  }
+  bool Confirm(const std::string& caption, const std::string& text, bool& ask_again) override { return true; }
+  void ConfirmProgramFile(TSpecialOpenFile& window) override {
+    for (auto& line : window.Items())
+      for (auto& value : line.Values) std::fprintf(stderr, "  %s: %s\n", Translate(line.Label).c_str(), value.c_str());
+    window.Answer = Answer;
+  }
+  bool IsKeyDown(uint16_t key) override { return Held.count(key) != 0; }
+
+  TSpecialOpenFile::TAnswer Answer = TSpecialOpenFile::TAnswer::LoadAndRun;
+  std::set<uint16_t> Held;
+  std::string LastMessage;
+};
+
+struct TOptions {
+  std::string Machine, Open, Importer, LoadState, Screenshot, Wav, SaveState, Export, Exporter;
+  std::string Home, Data, RomPath, Keys, Type;
+  int64_t Frames = 0, TypeAt = 50;
+  int Monitor = -1;
+  bool Text = false, Bench = false, ListMachines = false;
+  std::optional<uint64_t> Seed;
+  TSpecialOpenFile::TAnswer Answer = TSpecialOpenFile::TAnswer::LoadAndRun;
+};
+
+struct TUsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct TFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+int64_t NumberArgument(const std::string& option, const std::string& value) {
+  auto n = ParseInt64(value);
+  if (!n || *n < 0) throw TUsageError(option + " needs a number, not \"" + value + "\"");
+  return *n;
 }
+
+TOptions ParseOptions(const std::vector<std::string>& args) {
+  TOptions o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw TUsageError(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--list-machines") o.ListMachines = true;
+    else if (a == "--machine") o.Machine = value();
+    else if (a == "--monitor") o.Monitor = int(NumberArgument(a, value()));
+    else if (a == "--open") o.Open = value();
+    else if (a == "--importer") o.Importer = value();
+    else if (a == "--answer") {
+      std::string v = LowerCase(value());
+      if (v == "load") o.Answer = TSpecialOpenFile::TAnswer::Load;
+      else if (v == "run") o.Answer = TSpecialOpenFile::TAnswer::LoadAndRun;
+      else if (v == "cancel") o.Answer = TSpecialOpenFile::TAnswer::None;
+      else throw TUsageError("--answer takes load, run or cancel");
+    } else if (a == "--load-state") o.LoadState = value();
+    else if (a == "--frames") o.Frames = NumberArgument(a, value());
+    else if (a == "--keys") o.Keys = value();
+    else if (a == "--type") o.Type = value();
+    else if (a == "--type-at") o.TypeAt = NumberArgument(a, value());
+    else if (a == "--screenshot") o.Screenshot = value();
+    else if (a == "--wav") o.Wav = value();
+    else if (a == "--save-state") o.SaveState = value();
+    else if (a == "--text") o.Text = true;
+    else if (a == "--export") o.Export = value();
+    else if (a == "--exporter") o.Exporter = value();
+    else if (a == "--bench") o.Bench = true;
+    else if (a == "--home") o.Home = value();
+    else if (a == "--data") o.Data = value();
+    else if (a == "--rom-path") o.RomPath = value();
+    else if (a == "--seed") o.Seed = uint64_t(NumberArgument(a, value()));
+    else throw TUsageError("unknown option \"" + a + "\"");
+  }
+  if (!o.Export.empty() && o.Exporter.empty()) throw TUsageError("--export needs --exporter");
+  return o;
+}
+
+int FindMachine(const TMachineInfoList& catalogue, const std::string& name) {
+  int index = catalogue.IndexOf(name, "");
+  if (index < 0) index = catalogue.IndexOf(name + ".cfg", "");
+  if (index < 0) index = catalogue.IndexOf("", name);
+  for (int i = 0; index < 0 && i < catalogue.Count(); ++i)
+    if (SameText(ExtractFileName(catalogue.Items(i).FileName), name) ||
+        SameText(ExtractFileName(catalogue.Items(i).FileName), name + ".cfg"))
+      index = i;
+  return index;
+}
+
+void PressKey(TComputer& machine, TRunnerHost& host, const TKeyEvent& event) {
+  uint16_t key = event.Key;
+  uint16_t scan = ScanCodeOfVirtualKey(key);
+  TShiftState shift = 0;
+  if (host.Held.count(vk::Shift) || host.Held.count(vk::LShift) || host.Held.count(vk::RShift)) shift |= ShiftKey;
+  if (host.Held.count(vk::Control)) shift |= CtrlKey;
+  if (host.Held.count(vk::Menu)) shift |= AltKey;
+  machine.KeyboardFocus = true;
+  if (event.Down) {
+    host.Held.insert(key);
+    machine.KeyDown(key, shift);
+    if (scan) machine.ScanKeyDown(scan);
+  } else {
+    host.Held.erase(key);
+    machine.KeyUp(key, shift);
+    if (scan) machine.ScanKeyUp(uint16_t(scan | 0xC000));  // previous state and transition flags
+  }
+}
+
+int Run(const TOptions& o) {
+  if (!o.Home.empty()) {
+    Folders().SetHomeRoot(o.Home);
+    Folders().CreateHomeFolders();
+    Log().Start(Folders().LogFile());
+  }
+  if (!o.Data.empty()) Folders().SetDataRoot(o.Data);
+  if (!o.RomPath.empty()) Folders().SetRomPath(o.RomPath);
+  if (o.Seed) SetRandomSeed(*o.Seed);
+
+  TRunnerHost host;
+  host.Answer = o.Answer;
+  TEmulator emulator(host, nullptr);
+  Languages().SetLanguage(-1);
+
+  if (o.ListMachines) {
+    for (int i = 0; i < emulator.Catalogue.Count(); ++i) {
+      auto& info = emulator.Catalogue.Items(i);
+      std::printf("%s\t%s\t%s\n", info.FileName.c_str(), info.Class.c_str(), Translate(info.Name).c_str());
+    }
+    return ExitDone;
+  }
+
+  if (!o.Machine.empty()) {
+    int index = FindMachine(emulator.Catalogue, o.Machine);
+    if (index < 0) throw TUsageError("no machine \"" + o.Machine + "\" in the catalogue (see --list-machines)");
+    emulator.SetMachineIndex(index);
+  }
+  if (!o.LoadState.empty()) {
+    if (!emulator.OpenDocument(o.LoadState, Importers().IndexOf("TEmulatorMainImporter")))
+      throw TFileError("cannot open \"" + o.LoadState + "\"");
+  }
+  if (!emulator.Document.Machine() && o.Open.empty()) emulator.SetMachineIndex(0);
+  if (!o.Open.empty()) {
+    int importer = -1;
+    if (!o.Importer.empty()) {
+      importer = Importers().IndexOf(o.Importer);
+      if (importer < 0) throw TUsageError("no importer \"" + o.Importer + "\"");
+    }
+    if (!emulator.Document.Machine()) emulator.SetMachineIndex(0);
+    if (!emulator.OpenDocument(o.Open, importer)) throw TFileError("cannot open \"" + o.Open + "\"");
+  }
+  auto* machine = dynamic_cast<TComputer*>(emulator.Document.Machine());
+  if (!machine) throw EEmulatorError("the machine cannot run frames");
+  if (o.Monitor >= 0) {
+    emulator.Tables.SelectedMonitor = o.Monitor;
+    machine->Reset();
+  }
+
+  TRunnerScript script;
+  if (!o.Keys.empty()) script.AddKeys(o.Keys);
+  if (!o.Type.empty()) script.AddText(o.Type, o.TypeAt);
+
+  std::unique_ptr<TWaveSounder> recorder;
+  if (!o.Wav.empty()) {
+    recorder = std::make_unique<TWaveSounder>(machine);
+    recorder->SetFrequency(44100);
+    recorder->SetBitsCount(16);
+    recorder->StartRecording(o.Wav);
+  }
+
+  TFrameDriver driver;
+  driver.Bind(machine, nullptr, nullptr);
+  machine->SetActive(true);
+  auto started = std::chrono::steady_clock::now();
+  int64_t tacts = 0;
+  for (int64_t frame = 0; frame < o.Frames; ++frame) {
+    if (auto* events = script.EventsAt(frame))
+      for (const TKeyEvent& event : *events) PressKey(*machine, host, event);
+    tacts += driver.RunOneFrame();
+    if (recorder && machine->Sound()) {
+      machine->Sound()->Mix(recorder->IsStereo());
+      recorder->Submit();
+    }
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (recorder) recorder->StopRecording();
+
+  if (o.Bench) {
+    double emulated = machine->Frequency() > 0 ? double(tacts) / machine->Frequency() : 0;
+    double fps = seconds > 0 ? double(o.Frames) / seconds : 0;
+    std::printf("Frames: %lld; Seconds: %.3f; Emulated FPS: %.1f; Speed: %.1f x real time\n",
+                static_cast<long long>(o.Frames), seconds, fps, seconds > 0 ? emulated / seconds : 0);
+  }
+  if (!o.Screenshot.empty()) {
+    TDrawDevice& display = *machine->Display();
+    TEmSurface picture;
+    CapturePicture(display, display.VisibleWidth(), display.VisibleHeight(), picture);
+    if (SameText(ExtractFileExt(o.Screenshot), ".bmp")) SaveBmpFile(o.Screenshot, picture);
+    else SavePngFile(o.Screenshot, picture);
+  }
+  if (!o.SaveState.empty())
+    emulator.Document.Save(o.SaveState,
+                           Exporters().IndexOf(o.Text ? "TEmulatorMainTextExporter" : "TEmulatorMainBinaryExporter"));
+  if (!o.Export.empty()) {
+    int exporter = Exporters().IndexOf(o.Exporter);
+    if (exporter < 0) throw TUsageError("no exporter \"" + o.Exporter + "\"");
+    if (!Exporters().Item(exporter).CanExport(emulator.Document))
+      throw TFileError("the exporter " + o.Exporter + " does not suit this machine");
+    emulator.Document.Save(o.Export, exporter);
+  }
+  return ExitDone;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return Usage();
   for (auto& runner : BareRunners())
-    if (args[0] == runner.Option) return runner.Main(std::vector<std::string>(args.begin() + 1, args.end()));
-  if (args[0] == "--list-machines") {
-    for (auto& c : MachineClasses()) std::printf("%s\n", c.Name.c_str());
-    return 0;
+    if (!args.empty() && args[0] == runner.Option)
+      return runner.Main(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(UsageText, stdout);
+    for (auto& runner : BareRunners()) std::printf("       varnix-run %s\n", runner.Usage);
+    return ExitDone;
   }
-  return Usage();
+  Log().SetFatalHandler([](const std::string& message) { std::fprintf(stderr, "varnix-run: %s\n", message.c_str()); });
+  int code;
+  try {
+    code = Run(ParseOptions(args));
+  } catch (const TUsageError& e) {
+    std::fprintf(stderr, "varnix-run: %s\n%s", e.what(), UsageText);
+    code = ExitUsage;
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "varnix-run: %s\n", e.what());
+    code = ExitUsage;
+  } catch (const TFileError& e) {
+    std::fprintf(stderr, "varnix-run: %s\n", e.what());
+    code = ExitFile;
+  } catch (const EAbort&) {
+    code = ExitFile;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "varnix-run: %s\n", e.what());
+    code = ExitFatal;
+  }
+  if (!Log().Path().empty()) Log().Finish();
+  return code;
 }

@@ -12,6 +12,7 @@
 #include "framework/emulator_host.h"
 #include "framework/machine_environment.h"
 #include "framework/machine_tables.h"
+#include "framework/tool_windows.h"
 
 class TQrGroupFiler;
 
@@ -23,6 +24,10 @@ class TEmulator : public TMachineEnvironment {
   ~TEmulator() override;
 
   void SetMachineIndex(int index);
+  // Opens the information window when there is something to show (always when forced).
+  void ShowMachineInformation(bool forced);
+  // Makes another monitor file current and resets the machine.
+  void SelectMonitor(int index);
   bool OpenDocument(const std::string& file_name, int importer_index = -1);
   void SaveDocumentAs(const std::string& file_name, int exporter_index);
   void SaveMachineSettings();
@@ -42,6 +47,7 @@ class TEmulator : public TMachineEnvironment {
   TCommonSettings Common;
   TEmActions HotKeys;
   TEmulatorDocument Document{*this};
+  TToolWindows Forms;
   TEmulatorHost& Host;
   TQrGroupFiler* Settings;
 
@@ -51,6 +57,8 @@ class TEmulator : public TMachineEnvironment {
   std::vector<std::pair<std::string, std::string>> PaletteTexts() override { return Tables.Palettes; }
   TLeds& Leds() override { return Indicators; }
   std::string FloppiesFolder() override { return Common.FloppiesFolder(); }
+  bool IsHostKeyDown(uint16_t virtual_key) override { return Host.IsKeyDown(virtual_key); }
+  bool IsCapsLockOn() override { return Host.IsCapsLockOn(); }
   std::string Translate(const std::string& identifier) override;
 
   // Reports an error message unless messages are suppressed.

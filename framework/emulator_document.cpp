@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "framework/computer.h"
 #include "framework/debug_log.h"
 #include "framework/emulator.h"
 #include "framework/errors.h"
@@ -42,6 +43,7 @@ void TEmulatorDocument::RecreateMachine(int index) {
   Emulator.BuildingTables = nullptr;
 
   if (CurrentMachine) {
+    Emulator.Forms.Disconnect();
     Emulator.SaveMachineSettings();
     Emulator.Host.BeforeCreateMachine();
     CurrentMachine.reset();
@@ -55,6 +57,7 @@ void TEmulatorDocument::RecreateMachine(int index) {
     Emulator.Host.CreateMachine(*CurrentMachine);
   }
   Emulator.LoadMachineSettings();
+  if (auto* computer = dynamic_cast<TComputer*>(CurrentMachine.get())) Emulator.Forms.Connect(*computer);
 }
 
 void TEmulatorDocument::SaveTo(TQrWriter& writer) {

@@ -67,9 +67,11 @@ bool TFrameDriver::IdleFrame() {
   if (Renderer && !Minimised) Renderer->Present(int32_t(Pacer.FramesPerSecond), int64_t(Pacer.TactsPerSecond));
   bool stepping = Machine->StepMode();
   if (stepping) Machine->SetActive(false);
+  SoundMixed = false;
   if (!Accelerated && !stepping && SoundPlays()) {
     Machine->Sound()->Mix(Sounder->IsStereo());
     Sounder->Submit();
+    SoundMixed = true;
   }
   for (auto& listener : FrameListeners) listener();
   return false;

@@ -39,6 +39,9 @@ class TFrameDriver {
   int Reentrancy = 0;
   TFramePacer Pacer;
   uint64_t FramesRun = 0;
+  // The sound device mixed a new frame in the last step (listeners that
+  // record sound write only such frames).
+  bool SoundMixed = false;
 
  private:
   bool SoundPlays() const;

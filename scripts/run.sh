@@ -9,4 +9,8 @@ export VARNIX_ROM_PATH=${VARNIX_ROM_PATH:-$PWD/../shared/roms}
 if [ -x build/varnix ]; then
   exec build/varnix "$@"
 fi
+# Until the desktop program is built, show the headless runner on the test computer.
+if [ $# -eq 0 ]; then
+  set -- --machine TTestComputer --frames 500 --bench --screenshot "${TMPDIR:-/tmp}/varnix-test-computer.png"
+fi
 exec build/varnix-run "$@"
