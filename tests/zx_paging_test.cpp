@@ -10,6 +10,7 @@
 #include "z80/memory.h"
 #include "z80/spectrum/profi1024k.h"
 #include "z80/spectrum/zx_spectrum128.h"
+#include "z80/tape.h"
 #include "z80/zilog80.h"
 
 namespace {
@@ -248,4 +249,28 @@ TEST(ZXPaging, DocumentOffsetsAreCheckedOnLoad) {
     EXPECT_EQ(loaded->ScreenMode, 0x1C000);
     loaded->RunFrame(loaded->FrameTacts());  // and every access stays inside the block
   }
+}
+
+TEST(ZXPaging, TapeFeedsEarAndTakesMic) {
+  auto m = Build<TZXSpectrum48>("TZXSpectrum48");
+  TTape& tape = *m->Tape();
+  tape.LoadBits({0xF0, 0x0F}, 16);
+  tape.Play();
+  EXPECT_EQ(m->ReadPort(0xFFFE) & 0x40, 0x40) << "a high level sets bit 6";
+  m->Processor()->LocalTacts += 400;  // five samples at 44 100 Hz
+  m->ReadPort(0xFFFE);                // the head moves on with each read
+  EXPECT_EQ(m->ReadPort(0xFFFE) & 0x40, 0);
+  tape.Stop();
+  EXPECT_EQ(m->ReadPort(0xFFFE) & 0x40, 0) << "a stopped tape leaves bit 6 clear";
+
+  tape.Clear();
+  tape.StartRecording();
+  m->WritePort(0x00FE, 0x08);
+  m->Processor()->LocalTacts += 400;
+  m->WritePort(0x00FE, 0x00);
+  m->Processor()->LocalTacts += 400;
+  m->WritePort(0x00FE, 0x08);
+  EXPECT_TRUE(tape.Bit(3));
+  EXPECT_FALSE(tape.Bit(7));
+  EXPECT_TRUE(tape.Bit(10));
 }

@@ -9,8 +9,10 @@
 #include "output/draw_device.h"
 #include "output/sound_device.h"
 #include "z80/covox.h"
+#include "z80/kr1818vg93.h"
 #include "z80/memory.h"
 #include "z80/speaker.h"
+#include "z80/tape.h"
 #include "z80/zilog80.h"
 
 namespace {
@@ -37,8 +39,12 @@ TZXSpectrum48::TZXSpectrum48() {
   Beeper = CreateDevice<TSpeaker>("Speaker");
   // AY8910 wiring point: CreateDevice<TAY8910>("AY8910") with a 1 750 000 Hz chip clock.
   Dac = CreateDevice<TCovox>("Covox");
-  // Floppy controller wiring point: CreateDevice<TKR1818VG93>("FDC", 5).
-  // Tape wiring point: CreateDevice<TTape>("Tape") recording at 44 100 Hz.
+  // No Spectrum port reaches the controller: it takes part in reset and
+  // in the saved state only.
+  Fdc = CreateDevice<TKR1818VG93>("FDC");
+  Fdc->RevolutionsPerSecond = 5;
+  Cassette = CreateDevice<TTape>("Tape");
+  Cassette->SampleRate = 44100;
   SetMemoryLayout(0x10000, 0, 0x4000);
   Display()->SelectPalette(Display()->PaletteIndex());
   Keys.fill(0xFF);

@@ -9,8 +9,10 @@
 #include "framework/computer.h"
 
 class TCovox;
+class TKR1818VG93;
 class TMemory;
 class TSpeaker;
+class TTape;
 class TZilog80;
 
 class TZXSpectrum48 : public TComputer {
@@ -49,6 +51,8 @@ class TZXSpectrum48 : public TComputer {
   TMemory* Memory() const { return Ram; }
   TSpeaker* Speaker() const { return Beeper; }
   TCovox* Covox() const { return Dac; }
+  TKR1818VG93* FDC() const { return Fdc; }
+  TTape* Tape() const { return Cassette; }
 
   // Presses (down) or releases a key of the matrix.
   void SetKey(TZXKey key, bool down);
@@ -86,6 +90,8 @@ class TZXSpectrum48 : public TComputer {
   void AdvanceFlash();
   // Port FEh: tape MIC, beeper and border.
   void WriteULA(uint8_t value);
+  // Emulated seconds since power-on, the tape's clock.
+  long double TapeTime() const;
   uint8_t ReadULA(uint16_t port);
   // Kempston, Fuller, AY and Covox ports shared by every model; true when handled.
   bool ReadCommonPort(uint16_t port, uint8_t& value);
@@ -97,8 +103,8 @@ class TZXSpectrum48 : public TComputer {
   TCovox* Dac;
   // AY8910 wiring point: the chip ("AY8910", clock 1 750 000 Hz) is created
   // after the speaker once z80/ay8910.h exists.
-  // Floppy controller wiring point: "FDC" (parameter 5), after the Covox.
-  // Tape wiring point: "Tape" (44 100 Hz recording), last.
+  TKR1818VG93* Fdc;
+  TTape* Cassette;
   int32_t RomOffset = 0;
   int32_t RomBytes = 16384;
 

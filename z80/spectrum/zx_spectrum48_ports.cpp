@@ -1,12 +1,16 @@
 // Port decoding shared by every model: the ULA at FEh, joysticks, AY, Covox.
 #include "z80/covox.h"
 #include "z80/speaker.h"
+#include "z80/tape.h"
 #include "z80/spectrum/zx_spectrum48.h"
 #include "z80/zilog80.h"
 
+long double TZXSpectrum48::TapeTime() const {
+  return static_cast<long double>(Cpu->TotalTacts()) / static_cast<long double>(Frequency());
+}
+
 void TZXSpectrum48::WriteULA(uint8_t value) {
-  // Tape wiring point: while recording, the tape takes bit 3 at
-  // TotalTacts / Frequency seconds.
+  if (Cassette->State == TTape::Recording) Cassette->Record((value & 0x08) != 0, TapeTime());
   Beeper->SetLevel((value & 0x10) != 0, Cpu->LocalTacts, Frequency());
   BorderColor = value & 7;
 }
@@ -29,8 +33,12 @@ uint8_t TZXSpectrum48::ReadULA(uint16_t port) {
   uint8_t result = (port & 0x100) ? 0xBF : (Keys[0] & 0xBF);
   for (int k = 1; k < 8; ++k)
     if ((port & (0x100 << k)) == 0) result &= Keys[static_cast<size_t>(k)];
-  // Tape wiring point: while playing, the level at TotalTacts / Frequency
-  // goes to the speaker at LocalTacts and, when high, sets bit 6.
+  if (Cassette->State == TTape::Playing && !Cassette->Paused) {
+    // The loading noise is heard through the beeper.
+    const bool level = Cassette->LevelAt(TapeTime());
+    Beeper->SetLevel(level, Cpu->LocalTacts, Frequency());
+    if (level) result |= 0x40;
+  }
   return result;
 }
 
