@@ -97,9 +97,10 @@ TEST(ZXPaging, Plus3SpecialConfigurationsTakeWritesAtZero) {
 
 TEST(ZXPaging, TrDosTrapNeedsATrDosPage) {
   auto m = Build("TZXSpectrum128");
+  m->WritePort(0x7FFD, 0x10);  // 48 BASIC
   EXPECT_FALSE(m->HasTrDos()) << "no firmware, no TR-DOS page";
   FetchAt(*m, 0x3D2F);
-  EXPECT_EQ(m->Banks[0], 0x20000);
+  EXPECT_EQ(m->Banks[0], 0x24000);
   m->Memory()->SetByte(0x28000 + 0x2F00, 0xC9);  // something in the TR-DOS page
   m->LoadRom();
   ASSERT_TRUE(m->HasTrDos());
@@ -110,18 +111,19 @@ TEST(ZXPaging, TrDosTrapNeedsATrDosPage) {
   EXPECT_EQ(m->Banks[0], 0x28000) << "stays while running below 4000h";
   FetchAt(*m, 0x8000);
   EXPECT_FALSE(m->TrDosActive);
-  EXPECT_EQ(m->Banks[0], 0x20000);
-  m->WritePort(0x7FFD, 0x10);
+  EXPECT_EQ(m->Banks[0], 0x24000) << "the ROM 7FFDh selects";
+  m->WritePort(0x7FFD, 0x00);
   FetchAt(*m, 0x3D2F);
-  EXPECT_FALSE(m->TrDosActive) << "only from the first ROM page";
+  EXPECT_FALSE(m->TrDosActive) << "the editor page runs its own code at 3D00h";
 
   // The +3's third ROM page is no TR-DOS: its trap stays off.
   auto plus3 = Build("TZXSpectrumPlus3");
   plus3->Memory()->SetByte(0x28000 + 0x2F00, 0xC9);
   plus3->LoadRom();
   EXPECT_FALSE(plus3->HasTrDos());
+  plus3->WritePort(0x7FFD, 0x10);
   FetchAt(*plus3, 0x3D2F);
-  EXPECT_EQ(plus3->Banks[0], 0x20000);
+  EXPECT_EQ(plus3->Banks[0], 0x24000);
 }
 
 TEST(ZXPaging, CloneHighPageBits) {

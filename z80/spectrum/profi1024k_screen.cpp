@@ -18,7 +18,9 @@ void TProfi1024K::DrawWideScreen() {
   surface.SetSize(512, 240, 8);
   ScreenMode = Banks[2];
   const uint8_t* pixels = Memory()->Data() + Banks[2];
-  const uint8_t* attributes = Memory()->Data() + Banks[1];
+  // The firmware keeps the colours of the wide picture in page 3Ah beside
+  // pixel page 6 (38h beside page 4), whatever 4000h shows at the frame's end.
+  const uint8_t* attributes = Memory()->Data() + RamPage(Banks[2] / 0x4000 + 52);
   for (int32_t y = 0; y < 240; ++y) {
     const int32_t r = y / 8;
     const int32_t line = (r & 7) * 32 + (r / 8) * 2048 + (y & 7) * 256;

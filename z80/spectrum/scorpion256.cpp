@@ -17,6 +17,17 @@ void TScorpion256::UpdateHighPage() {
   MapBanks();
 }
 
+// The firmware starts by selecting its service ROM through 1FFDh bit 1;
+// without it the machine would restart for ever.
+void TScorpion256::ComputeRomPage() {
+  if (Port1FFD & 1)
+    Banks[0] = RamPage(0);
+  else if (Port1FFD & 2)
+    Banks[0] = RomOffset + 2 * 0x4000;
+  else
+    TZXSpectrum128::ComputeRomPage();
+}
+
 bool TScorpion256::WriteModelPort(uint16_t port, uint8_t value) {
   if (!PagingEnable || port != 0x1FFD) return false;
   Port1FFD = value;

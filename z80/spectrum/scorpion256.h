@@ -1,6 +1,7 @@
 #pragma once
-// The Scorpion 256: 16 RAM pages, 1FFDh bit 4 as page bit 3; its TR-DOS is
-// not reached through the ROM trap.
+// The Scorpion 256: 16 RAM pages, 1FFDh bit 4 as page bit 3, bit 1 for the
+// service ROM and bit 0 for RAM at 0000h; its TR-DOS is not reached through
+// the ROM trap.
 #include "z80/spectrum/zx_spectrum128.h"
 
 class TScorpion256 : public TZXSpectrum128 {
@@ -11,5 +12,6 @@ class TScorpion256 : public TZXSpectrum128 {
   void UpdateHighPage() override;
 
  protected:
+  void ComputeRomPage() override;
   bool WriteModelPort(uint16_t port, uint8_t value) override;
 };

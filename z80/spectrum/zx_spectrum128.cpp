@@ -88,7 +88,7 @@ void TZXSpectrum128::CheckTrDos(uint16_t address) {
       TrDosActive = false;
       UpdateRomPage();
     }
-  } else if ((address & 0xFF00) == 0x3D00 && Banks[0] == FirstRomOffset) {
+  } else if ((address & 0xFF00) == 0x3D00 && Banks[0] == TrapRomOffset()) {
     TrDosActive = true;
     UpdateRomPage();
   }

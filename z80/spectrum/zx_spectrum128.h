@@ -38,6 +38,11 @@ class TZXSpectrum128 : public TZXSpectrum48 {
   bool TrDosActive = false;
   int32_t FirstRomOffset = 0x20000;
   int32_t TrDosRomOffset = 0x28000;
+  // The page mapped at 0000h while the trap listens: the 48 BASIC page after
+  // the editor page. Firmware enters TR-DOS by calling 3D2Fh from 48 BASIC
+  // (where 3D00h holds the character set), while the editor page has code
+  // of its own at 3D00h-3DFFh.
+  int32_t TrapRomOffset() const { return FirstRomOffset + 0x4000; }
 
  protected:
   // Block layout: RAM pages, ROM area at their end, bytes read into it.
