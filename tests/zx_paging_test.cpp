@@ -7,6 +7,9 @@
 #include "framework/state_writer.h"
 #include "framework/stream.h"
 #include "output/draw_device.h"
+#include "output/sound_buffer.h"
+#include "output/sound_device.h"
+#include "z80/ay8910.h"
 #include "z80/memory.h"
 #include "z80/spectrum/profi1024k.h"
 #include "z80/spectrum/zx_spectrum128.h"
@@ -275,4 +278,30 @@ TEST(ZXPaging, TapeFeedsEarAndTakesMic) {
   EXPECT_TRUE(tape.Bit(3));
   EXPECT_FALSE(tape.Bit(7));
   EXPECT_TRUE(tape.Bit(10));
+}
+
+TEST(ZXPaging, AYRegistersThroughItsPorts) {
+  auto m = Build("TZXSpectrum128");
+  m->Sound()->Setup(44100, 882);
+  TAY8910& ay = *m->AY();
+  EXPECT_EQ(ay.Clock(), 1750000);
+  m->WritePort(0xFFFD, 0);     // tone period of channel A
+  m->WritePort(0xBFFD, 0xFC);  // 252: 1 750 000 / 16 / 252 = about 434 Hz
+  m->WritePort(0xFFFD, 7);
+  m->WritePort(0xBFFD, 0x3E);  // tone A only
+  m->WritePort(0xFFFD, 8);
+  m->WritePort(0xBFFD, 0x0F);  // full volume
+  m->WritePort(0xFFFD, 0);
+  EXPECT_EQ(m->ReadPort(0xFFFD), 0xFC);
+  EXPECT_EQ(ay.TonePeriod(0), 252);
+  m->RunFrame(m->FrameTacts());
+  m->EndFrame();
+  const TSoundBuffer& a = *ay.BufferA();
+  int changes = 0;
+  for (int32_t i = 1; i < a.Count(); ++i) changes += a.Get(i) != a.Get(i - 1);
+  EXPECT_GT(changes, 10) << "the tone plays in channel A's buffer";
+  m->SoundAYEnabled = false;
+  EXPECT_EQ(m->ReadPort(0xFFFD), 0xFF);
+  m->WritePort(0xFFFD, 8);
+  EXPECT_EQ(ay.CurrentRegister(), 0) << "the ports are not decoded";
 }

@@ -8,6 +8,7 @@
 #include "framework/state_writer.h"
 #include "output/draw_device.h"
 #include "output/sound_device.h"
+#include "z80/ay8910.h"
 #include "z80/covox.h"
 #include "z80/kr1818vg93.h"
 #include "z80/memory.h"
@@ -37,7 +38,8 @@ TZXSpectrum48::TZXSpectrum48() {
   Cpu->SetOnReadPort(this, &TZilog80::ReadThunk<TZXSpectrum48, &TZXSpectrum48::ReadPort>);
   Cpu->SetOnWritePort(this, &TZilog80::WriteThunk<TZXSpectrum48, &TZXSpectrum48::WritePort>);
   Beeper = CreateDevice<TSpeaker>("Speaker");
-  // AY8910 wiring point: CreateDevice<TAY8910>("AY8910") with a 1 750 000 Hz chip clock.
+  Ay = CreateDevice<TAY8910>("AY8910");
+  Ay->SetClock(1750000);
   Dac = CreateDevice<TCovox>("Covox");
   // No Spectrum port reaches the controller: it takes part in reset and
   // in the saved state only.
@@ -63,6 +65,7 @@ void TZXSpectrum48::InitKeyHelp() {
   AddKeyHelp("SZXHelpCursor", "Left, Up, Right, Down");
   AddKeyHelp("SZXHelpJoystick", "Left, Up, Right, Down, Insert, Delete, Num 5");
   AddDeviceHelp("SBufferNameSpeaker", "OUT (FEh)");
+  AddDeviceHelp("SZXHelpAY", "OUT (FFFDh), OUT (BFFDh)");
   AddDeviceHelp("SBufferNameCovox", "OUT (FBh), OUT (DDh)");
 }
 
@@ -146,7 +149,7 @@ int32_t TZXSpectrum48::RunFrame(int32_t tacts) {
 void TZXSpectrum48::EndFrame() {
   if (!FrameComplete(*Cpu)) return;
   Beeper->EndFrame();
-  // AY8910 wiring point: the chip completes its frame here.
+  Ay->EndFrame();
   Dac->EndFrame();
 }
 

@@ -8,6 +8,7 @@
 
 #include "framework/computer.h"
 
+class TAY8910;
 class TCovox;
 class TKR1818VG93;
 class TMemory;
@@ -50,6 +51,7 @@ class TZXSpectrum48 : public TComputer {
   TZilog80* Processor() const { return Cpu; }
   TMemory* Memory() const { return Ram; }
   TSpeaker* Speaker() const { return Beeper; }
+  TAY8910* AY() const { return Ay; }
   TCovox* Covox() const { return Dac; }
   TKR1818VG93* FDC() const { return Fdc; }
   TTape* Tape() const { return Cassette; }
@@ -100,9 +102,8 @@ class TZXSpectrum48 : public TComputer {
   TZilog80* Cpu;
   TMemory* Ram;
   TSpeaker* Beeper;
+  TAY8910* Ay;
   TCovox* Dac;
-  // AY8910 wiring point: the chip ("AY8910", clock 1 750 000 Hz) is created
-  // after the speaker once z80/ay8910.h exists.
   TKR1818VG93* Fdc;
   TTape* Cassette;
   int32_t RomOffset = 0;

@@ -1,4 +1,5 @@
 // Port decoding shared by every model: the ULA at FEh, joysticks, AY, Covox.
+#include "z80/ay8910.h"
 #include "z80/covox.h"
 #include "z80/speaker.h"
 #include "z80/tape.h"
@@ -21,9 +22,10 @@ void TZXSpectrum48::WriteSoundPort(uint16_t port, uint8_t value) {
   } else if ((port & 0xFF) == 0xDD || (port & 0x04) == 0) {
     Dac->Write(value, Cpu->LocalTacts, Frequency());
   } else if ((port & 0xC002) == 0xC000 && SoundAYEnabled) {
-    // AY8910 wiring point: register select.
+    Ay->SelectRegister(value);
   } else if ((port & 0xC002) == 0x8000 && SoundAYEnabled) {
-    // AY8910 wiring point: bring the chip up to LocalTacts, then write the data.
+    Ay->UpdateTo(Cpu->LocalTacts, Frequency());
+    Ay->WriteData(value);
   }
 }
 
@@ -44,8 +46,7 @@ uint8_t TZXSpectrum48::ReadULA(uint16_t port) {
 
 bool TZXSpectrum48::ReadCommonPort(uint16_t port, uint8_t& value) {
   if ((port & 0xC002) == 0xC000) {
-    // AY8910 wiring point: the selected register when SoundAYEnabled.
-    value = 0xFF;
+    value = SoundAYEnabled ? Ay->ReadData() : 0xFF;
     return true;
   }
   const TJoystick& kempston = Joysticks[0];
