@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+
+#include "framework/machine_registry.h"
+#include "framework/stream.h"
 #include "z80/memory.h"
+#include "z80/memory_cracker.h"
 #include "z80/spectrum/zx_poke_file.h"
+#include "z80/spectrum/zx_poke_manager.h"
+#include "z80/spectrum/zx_spectrum128.h"
 
 namespace {
 
@@ -100,4 +108,61 @@ TEST(ZXPokeFile, ApplyAndState) {
   ZXApplyCheat(cheat, memory, nullptr, false);
   EXPECT_EQ(memory.GetByte(0x8001), 58);
   EXPECT_EQ(ZXCheatState(cheat, memory, nullptr), TZXCheatState::Off);
+}
+
+TEST(ZXPokeManager, PokesOnSpectrumModels) {
+  std::string path = testing::TempDir() + "pokes_" + std::to_string(::getpid()) + ".pok";
+  std::string text = "NAbsolute\r\nM  8 49152  11   0\r\nZ  8  1000  12   0\r\nNPage one\r\nZ  1 49153  13   0\r\nY\r\n";
+  WriteWholeFile(path, text.data(), text.size());
+  TZXPokeManager pokes;
+  pokes.LoadFromFile(path);
+  ASSERT_EQ(pokes.Cheats.size(), 2u);
+
+  auto build = [](const char* name) {
+    std::unique_ptr<TMachine> machine = CreateMachine(*FindMachineClass(name));
+    return std::unique_ptr<TZXSpectrum48>(dynamic_cast<TZXSpectrum48*>(machine.release()));
+  };
+  auto m128 = build("TZXSpectrum128");
+  m128->WritePort(0x7FFD, 0x16);  // page 6 at C000h, the second ROM at 0000h
+  TMemory& memory = *m128->Memory();
+  const uint8_t rom_byte = memory.GetByte(0x24000 + 1000);
+  pokes.SetCheat(*m128, 0, true);
+  EXPECT_EQ(memory.GetByte(6 * 0x4000), 11);  // where the processor sees C000h
+  EXPECT_EQ(memory.GetByte(0), 0);            // not page 0 as a flat address would say
+  EXPECT_EQ(memory.GetByte(0x24000 + 1000), rom_byte);
+  EXPECT_EQ(memory.GetByte(1000), 0);
+  EXPECT_EQ(pokes.State(*m128, 0), TZXCheatState::On);
+  pokes.SetCheat(*m128, 1, true);
+  EXPECT_EQ(memory.GetByte(1 * 0x4000 + 1), 13);
+  EXPECT_EQ(pokes.State(*m128, 1), TZXCheatState::On);
+  pokes.SetCheat(*m128, 0, false);
+  EXPECT_EQ(memory.GetByte(6 * 0x4000), 0);
+  EXPECT_EQ(pokes.State(*m128, 0), TZXCheatState::Off);
+
+  auto m48 = build("TZXSpectrum48");
+  pokes.SetCheat(*m48, 1, true);  // the bank means nothing on the 48K
+  EXPECT_EQ(m48->Memory()->GetByte(49153), 13);
+  std::filesystem::remove(path);
+}
+
+TEST(ZXPokeManager, CrackerOnAMachineMemory) {
+  std::unique_ptr<TMachine> machine = CreateMachine(*FindMachineClass("TZXSpectrum48"));
+  auto& spectrum = dynamic_cast<TZXSpectrum48&>(*machine);
+  TMemory& memory = *spectrum.Memory();
+  memory.SetByte(0x9000, 3);  // lives
+  TMemoryCracker cracker;
+  cracker.TypeSet = 1 << CrackByte;
+  cracker.SearchValue = 3;
+  cracker.Search(memory);
+  ASSERT_GE(cracker.CandidateCount(), 1);
+  memory.SetByte(0x9000, 2);
+  cracker.SearchValue = 2;
+  cracker.Sieve(memory);
+  ASSERT_EQ(cracker.CandidateCount(), 1);
+  EXPECT_EQ(cracker.Candidate(0).Address, 0x9000u);
+  cracker.AddAllCandidates();
+  cracker.Watch(0).Frozen = true;
+  ASSERT_TRUE(cracker.SetWatchValueText(0, "9"));
+  cracker.Freeze(memory);
+  EXPECT_EQ(memory.GetByte(0x9000), 9);
 }
