@@ -23,7 +23,7 @@ void TEmulatorSNAExporter::ExportTo(TStream& stream, TDocumentContext& context) 
   uint16_t sp = cpu.GetSP();
   std::vector<uint8_t> ram(3 * Page);
   if (!paged) {
-    for (int32_t a = 0; a < 3 * Page; ++a) ram[size_t(a)] = ZXPeek(*machine, static_cast<uint16_t>(Page + a));
+    ZXReadMemory(*machine, Page, ram.data(), ram.size());
     // PC pushed as the processor would: below SP, lost where that is ROM.
     sp = static_cast<uint16_t>(sp - 2);
     for (int k = 0; k < 2; ++k) {

@@ -32,17 +32,27 @@ const std::array<int32_t, 4>* ZXBanks(const TZXSpectrum48& machine) {
 namespace {
 
 // Block offset of a processor address; -1 when it lies outside the block.
-int32_t ZXOffset(const TZXSpectrum48& machine, uint16_t address) {
-  const std::array<int32_t, 4>* banks = ZXBanks(machine);
+int32_t ZXOffset(const TZXSpectrum48& machine, const std::array<int32_t, 4>* banks, uint16_t address) {
   int64_t offset = banks ? int64_t((*banks)[address >> 14]) + (address & 0x3FFF) : int64_t(address);
   return offset >= 0 && offset < machine.Memory()->Size() ? static_cast<int32_t>(offset) : -1;
 }
+
+int32_t ZXOffset(const TZXSpectrum48& machine, uint16_t address) { return ZXOffset(machine, ZXBanks(machine), address); }
 
 }  // namespace
 
 uint8_t ZXPeek(const TZXSpectrum48& machine, uint16_t address) {
   int32_t offset = ZXOffset(machine, address);
   return offset >= 0 ? machine.Memory()->GetByte(offset) : 0xFF;
+}
+
+void ZXReadMemory(const TZXSpectrum48& machine, uint16_t address, uint8_t* out, size_t count) {
+  const std::array<int32_t, 4>* banks = ZXBanks(machine);
+  const TMemory& memory = *machine.Memory();
+  for (size_t k = 0; k < count; ++k) {
+    int32_t offset = ZXOffset(machine, banks, static_cast<uint16_t>(address + k));
+    out[k] = offset >= 0 ? memory.GetByte(offset) : 0xFF;
+  }
 }
 
 void ZXPokeRam(TZXSpectrum48& machine, uint16_t address, uint8_t value) {

@@ -52,6 +52,8 @@ std::vector<uint8_t> ReadZXFile(TStream& stream, int64_t max_size);
 // Memory as the processor sees it, read and written without contention or
 // other side effects; ROM below 4000h is never written.
 uint8_t ZXPeek(const TZXSpectrum48& machine, uint16_t address);
+// count bytes from address on (wrapping at FFFFh) into out.
+void ZXReadMemory(const TZXSpectrum48& machine, uint16_t address, uint8_t* out, size_t count);
 void ZXPokeRam(TZXSpectrum48& machine, uint16_t address, uint8_t value);
 // The paging of a 128-type model, or null for the 48K-type models.
 const std::array<int32_t, 4>* ZXBanks(const TZXSpectrum48& machine);

@@ -38,6 +38,6 @@ void TExporterSP::ExportTo(TStream& stream, TDocumentContext& context) {
   ZXPutWord(h + 36, static_cast<uint16_t>(status));
   stream.Write(h, sizeof h);
   std::vector<uint8_t> ram(0xC000);
-  for (int32_t a = 0; a < 0xC000; ++a) ram[size_t(a)] = ZXPeek(*machine, static_cast<uint16_t>(0x4000 + a));
+  ZXReadMemory(*machine, 0x4000, ram.data(), ram.size());
   stream.Write(ram.data(), ram.size());
 }
