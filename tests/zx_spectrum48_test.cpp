@@ -139,3 +139,23 @@ TEST(ZXSpectrum48, StateRoundTripContinuesIdentically) {
     EXPECT_TRUE(actual.Picture == expected.Picture);
   }
 }
+
+// Step mode runs the same instructions in slices: the machine ends up where
+// whole frames take it.
+TEST(ZXSpectrum48, SlicesRunLikeWholeFrames) {
+  TZXBench whole("ZX/Spectrum48.cfg");
+  TZXBench sliced("ZX/Spectrum48.cfg");
+  ASSERT_NE(whole.Machine, nullptr);
+  ASSERT_NE(sliced.Machine, nullptr);
+  const TRunResult expected = RunAndRecord(whole, 120);
+  TZXSpectrum48& m = *sliced.Machine;
+  while (m.Processor()->TotalTacts() < expected.Tacts) {
+    m.RunFrame(3001);
+    m.EndFrame();
+  }
+  const TRunResult actual = RunAndRecord(sliced, 0);
+  EXPECT_EQ(actual.Tacts, expected.Tacts);
+  EXPECT_EQ(actual.PC, expected.PC);
+  EXPECT_TRUE(actual.Memory == expected.Memory);
+  EXPECT_TRUE(actual.Picture == expected.Picture);
+}
