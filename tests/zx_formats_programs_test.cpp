@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "zx_formats_support.h"
 
 namespace {
@@ -104,4 +106,27 @@ TEST(ZXFormatsPrograms, EmptyAndPlus3Snapshots) {
       EXPECT_TRUE(ShowsLine(*machine, row.charset, row.line)) << Screen(*machine, row.charset);
     }
   }
+}
+
+TEST(ZXFormatsPrograms, RefusedFileKeepsTheRunningMachine) {
+  TZXFormatEmulator emulator("ZX/Spectrum128.cfg");
+  emulator.Run(50);
+  TZXSpectrum48* before = emulator.Machine();
+  ASSERT_NE(before, nullptr);
+  std::vector<uint8_t> block(before->Memory()->Data(), before->Memory()->Data() + before->Memory()->Size());
+  // A version 3 file of hardware this program does not emulate (mode 14).
+  std::vector<uint8_t> file = ReadTestData("programs/zx/empty.z80");
+  ASSERT_GT(file.size(), 34u);
+  file[34] = 14;
+  std::string path = ZXTempFile("timex.z80");
+  WriteBytes(path, file);
+  EXPECT_FALSE(emulator.Open(path));
+  EXPECT_EQ(emulator.Machine(), before);
+  EXPECT_STREQ(emulator.Machine()->ClassName(), "TZXSpectrum128");
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), before->Memory()->Data()));
+  // A file for another model is not refused: it replaces the machine.
+  file[34] = 0;
+  WriteBytes(path, file);
+  EXPECT_TRUE(emulator.Open(path));
+  EXPECT_STREQ(emulator.Machine()->ClassName(), "TZXSpectrum48");
 }
