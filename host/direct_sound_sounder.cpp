@@ -25,6 +25,16 @@ constexpr auto StalledDeviceLimit = std::chrono::milliseconds(500);
 constexpr auto WatchdogTick = std::chrono::milliseconds(50);
 }  // namespace
 
+uint16_t CallbackSamples(int32_t frequency, int32_t ring_samples) {
+  // A power of two (SDL's back ends round other sizes and then call back
+  // out of step with the device), at most half the ring so a callback never
+  // drains a full ring.
+  (void)frequency;
+  uint16_t samples = 64;
+  while (samples * 2 <= ring_samples / 2 && samples < 4096) samples = uint16_t(samples * 2);
+  return samples;
+}
+
 TDirectSoundSounder::TDirectSoundSounder(TComputer* computer) : TEmulatorSounder(computer) {}
 
 TDirectSoundSounder::~TDirectSoundSounder() {
@@ -68,10 +78,7 @@ bool TDirectSoundSounder::Open(int32_t frequency, int32_t bits, int32_t channels
   want.freq = frequency;
   want.format = bits == 16 ? AUDIO_S16LSB : AUDIO_U8;
   want.channels = uint8_t(channels);
-  // A callback period of about half a frame keeps the ring's latency the unit.
-  uint16_t samples = 64;
-  while (samples * 4 <= FrameSamplesFor(frequency)) samples = uint16_t(samples * 2);
-  want.samples = samples;
+  want.samples = CallbackSamples(frequency, FrameSamplesFor(frequency) * BuffersCount);
   want.callback = &TDirectSoundSounder::AudioCallback;
   want.userdata = this;
   Device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);

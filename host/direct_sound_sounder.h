@@ -98,5 +98,8 @@ class TDirectSoundSounder : public TEmulatorSounder {
   std::atomic<uint64_t> DryCallbacks{0};
 };
 
+// Samples per audio callback for a rate and a ring of that many samples.
+uint16_t CallbackSamples(int32_t frequency, int32_t ring_samples);
+
 // Registers the desktop's output classes (idempotent).
 void RegisterDesktopSounders();

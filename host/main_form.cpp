@@ -175,7 +175,7 @@ void TMainForm::BuildMenus() {
 
   PowerMenu = menu("SPowerMenu");
   AddAction(PowerMenu, "SStartItem", [this] { TogglePause(); });
-  AddAction(PowerMenu, "SPauseItem", [this] { TogglePause(); });
+  AddAction(PowerMenu, "SPauseButton", [this] { TogglePause(); });
   AddAction(PowerMenu, "SRestartItem", [this] { Reset(); });
   MonitorMenu = PowerMenu->addMenu(QString());
   Menus.push_back({MonitorMenu, "SRestartItem"});
@@ -276,7 +276,7 @@ void TMainForm::UpdateCaption() {
 void TMainForm::UpdateCommands() {
   bool running = CurrentMachine && CurrentMachine->Active();
   Actions["SStartItem"]->setEnabled(!running);
-  Actions["SPauseItem"]->setEnabled(running);
+  Actions["SPauseButton"]->setEnabled(running);
   StartButton->setChecked(running);
   StartButton->setEnabled(!running);
   PauseButton->setEnabled(running);
@@ -862,6 +862,10 @@ void TMainForm::SaveAtExit() {
   if (ExitSaved || !Emu) return;
   ExitSaved = true;
   FrameTimer.stop();
+  if (auto* streaming = dynamic_cast<TDirectSoundSounder*>(Output.get()); streaming && Options.SpeedLog) {
+    std::printf("Sound underruns: %llu\n", static_cast<unsigned long long>(streaming->Underruns()));
+    std::fflush(stdout);
+  }
   if (Output) Output->Stop();
   Emu->SaveAtExit();
   if (Settings) {

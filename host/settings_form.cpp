@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
 
 #include "framework/common_settings.h"
 #include "framework/folders.h"
@@ -40,7 +41,7 @@ QSpinBox* Spin(int low, int high, int value) {
   return spin;
 }
 
-bool FolderExists(const QString& folder) { return !folder.isEmpty() && FileExists(folder.toStdString()); }
+bool FolderExists(const QString& folder) { return !folder.isEmpty() && std::filesystem::is_directory(folder.toStdString()); }
 }  // namespace
 
 int VolumeToSlider(int32_t volume) { return int(std::nearbyint(100.0 * std::pow(2.0, volume / 1000.0))); }
