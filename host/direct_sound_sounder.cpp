@@ -181,6 +181,7 @@ void TDirectSoundSounder::AudioCallback(void* self, uint8_t* stream, int length)
 
 void TDirectSoundSounder::Play(uint8_t* stream, int length) {
   std::lock_guard<std::mutex> lock(RingLock);
+  Delivered.fetch_add(uint64_t(length / std::max(1, ChannelsCount * BitsCount / 8)));
   bool played = false;
   while (length > 0) {
     if (Filled == 0 || !IsPlaying) {

@@ -60,6 +60,9 @@ class TDirectSoundSounder : public TEmulatorSounder {
   // submitted segment, and the number of callbacks that ran dry.
   uint64_t LastPlayedTime() const { return LastPlayed.load(); }
   uint64_t Underruns() const { return DryCallbacks.load(); }
+  // Sample frames the device has taken, silence included: the sound clock.
+  uint64_t DeliveredSamples() const { return Delivered.load(); }
+  int32_t FrameSampleCount() const { return FrameSamples; }
   bool Playing() const;
 
  private:
@@ -96,6 +99,7 @@ class TDirectSoundSounder : public TEmulatorSounder {
 
   std::atomic<uint64_t> LastPlayed{0};
   std::atomic<uint64_t> DryCallbacks{0};
+  std::atomic<uint64_t> Delivered{0};
 };
 
 // Samples per audio callback for a rate and a ring of that many samples.

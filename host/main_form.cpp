@@ -105,6 +105,7 @@ TMainForm::TMainForm(TQrGroupFiler* settings, TMainFormOptions options)
     if (!GrabInput) SpeedLabel->setText(QString::fromStdString(text));
     if (Options.SpeedLog) {
       std::printf("%s\n", text.c_str());
+      PrintSoundClock();
       std::fflush(stdout);
     }
   };
@@ -854,6 +855,18 @@ void TMainForm::ConfirmProgramFile(TSpecialOpenFile& window) {
 int TMainForm::ChooseMachine() {
   TMachinesForm form(this, *Emu, false);
   return form.Execute();
+}
+
+// The frames of sound the device took since the last speed line (the same
+// window the speed line counts frames in), for automated runs.
+void TMainForm::PrintSoundClock() {
+  auto* streaming = dynamic_cast<TDirectSoundSounder*>(Output.get());
+  if (!streaming || streaming->FrameSampleCount() <= 0) return;
+  uint64_t delivered = streaming->DeliveredSamples();
+  if (SoundClockStarted && delivered >= SoundClockSamples)
+    std::printf("Sound clock: %.2f\n", double(delivered - SoundClockSamples) / streaming->FrameSampleCount());
+  SoundClockStarted = true;
+  SoundClockSamples = delivered;
 }
 
 // ---- closing -----------------------------------------------------------

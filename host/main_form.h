@@ -112,6 +112,7 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   void RebuildMonitorMenu();
   void RecreateSounder();
   std::string MachineName() const;
+  void PrintSoundClock();
   QAction* AddAction(QMenu* menu, const std::string& id, std::function<void()> handler);
 
   TQrGroupFiler* Settings;
@@ -130,6 +131,8 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   bool IsFullScreenMode = false;
   bool ExitSaved = false;
   bool SpeedTextPending = false;
+  bool SoundClockStarted = false;
+  uint64_t SoundClockSamples = 0;
   QRect NormalGeometry;
   Qt::WindowStates NormalState;
 

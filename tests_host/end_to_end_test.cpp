@@ -94,22 +94,23 @@ TEST_F(EndToEnd, WindowShowsThePictureTheRunnerRenders) {
 }
 
 TEST_F(EndToEnd, SoundClockGivesFiftyFramesPerSecond) {
-  QString output = RunVarnix({"--automatic", "--speed-log", "--exit-after-seconds", "10"});
+  // Long enough that the ring (a few frames) is small beside the frames counted.
+  QString output = RunVarnix({"--automatic", "--speed-log", "--exit-after-seconds", "16"});
   std::vector<int> fps = FramesPerSecond(output);
+  std::vector<double> clock;
+  QRegularExpression line("^Sound clock: ([0-9.]+)", QRegularExpression::MultilineOption);
+  for (auto it = line.globalMatch(output); it.hasNext();) clock.push_back(it.next().captured(1).toDouble());
   ASSERT_GE(fps.size(), 7u) << output.toStdString();
-  fps.erase(fps.begin(), fps.begin() + 3);  // start-up and the ring filling
-  double mean = std::accumulate(fps.begin(), fps.end(), 0.0) / double(fps.size());
-  RecordProperty("MeanFramesPerSecond", std::to_string(mean));
-  QRegularExpressionMatch dry = QRegularExpression("Sound underruns: (\\d+)").match(output);
-  ASSERT_TRUE(dry.hasMatch()) << output.toStdString();
-  // Never ahead of the sound clock; on the mark unless the host was too busy
-  // to keep the ring filled (a few dry callbacks belong to the start).
-  if (dry.captured(1).toInt() <= 2) {
-    EXPECT_NEAR(mean, 50.0, 0.5) << output.toStdString();
-  } else {
-    EXPECT_LE(mean, 50.5) << output.toStdString();
-    EXPECT_GT(mean, 40.0) << output.toStdString();
-  }
+  ASSERT_EQ(clock.size() + 1, fps.size()) << output.toStdString();
+  // Start-up and the ring filling take the first seconds.
+  double shown = std::accumulate(fps.begin() + 3, fps.end(), 0.0) / double(fps.size() - 3);
+  double device = std::accumulate(clock.begin() + 2, clock.end(), 0.0) / double(clock.size() - 2);
+  RecordProperty("MeanFramesPerSecond", std::to_string(shown));
+  RecordProperty("SoundClock", std::to_string(device));
+  // The status bar follows the device's pace; SDL's dummy device keeps
+  // 11 025 Hz (49.89 frames) only roughly on a busy host.
+  EXPECT_NEAR(shown, device, 0.5) << output.toStdString();
+  EXPECT_NEAR(device, 11025.0 / 221.0, 2.5) << output.toStdString();
 }
 
 TEST_F(EndToEnd, AccelerationRunsMoreThanFiveTimesFaster) {

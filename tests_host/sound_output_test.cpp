@@ -49,18 +49,17 @@ TEST_F(SoundOutput, FramesRunAtTheSoundClock) {
   EXPECT_EQ(Machine.Sound()->FrameSamples(), 221);  // 11 025 Hz at 50 frames per second
   EXPECT_EQ(Driver.FramePeriod(), 0u);              // the output paces, not the timer
   RunFor(1000000);                                  // let the ring fill
-  uint64_t dry = Output.Underruns();
+  uint64_t delivered = Output.DeliveredSamples(), start = Now();
   uint64_t frames = RunFor(5000000);
-  double rate = frames / 5.0;
+  double seconds = double(Now() - start) / 1e6;
+  double rate = double(frames) / seconds;
+  // The dummy driver's clock runs a little slow on a busy host; the frames
+  // must follow whatever pace the device keeps.
+  double sound_clock = double(Output.DeliveredSamples() - delivered) / 221.0 / seconds;
   RecordProperty("FramesPerSecond", std::to_string(rate));
-  RecordProperty("Underruns", std::to_string(Output.Underruns() - dry));
-  const double sound_clock = 11025.0 / 221.0;  // 49.89
-  if (Output.Underruns() == dry) {
-    EXPECT_NEAR(rate, sound_clock, 0.5);
-  } else {  // the host was too busy to keep the ring filled: the time of the gaps is lost
-    EXPECT_LT(rate, sound_clock + 0.5);
-    EXPECT_GT(rate, 40.0);
-  }
+  RecordProperty("SoundClock", std::to_string(sound_clock));
+  EXPECT_NEAR(rate, sound_clock, 0.5);
+  EXPECT_NEAR(sound_clock, 11025.0 / 221.0, 2.5);
 }
 
 TEST_F(SoundOutput, StopSilencesAtOnce) {
