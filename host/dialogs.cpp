@@ -12,8 +12,14 @@ bool& AutoAnswerDialogs() {
   return automatic;
 }
 
+int& TModalScope::Depth() {
+  static int depth = 0;
+  return depth;
+}
+
 int ExecDialog(QDialog& dialog, const std::string& log_name) {
   TLogScope scope(log_name + ".Execute");
+  TModalScope modal;
   if (AutoAnswerDialogs()) QTimer::singleShot(300, &dialog, &QDialog::accept);
   return dialog.exec();
 }

@@ -507,6 +507,10 @@ void TMainForm::ScheduleFrames() {
 }
 
 void TMainForm::FrameStep() {
+  if (TModalScope::Active()) {
+    FrameTimer.setInterval(20);  // look again once the window has closed
+    return;
+  }
   if (GrabInput && isActiveWindow() && CurrentMachine) {
     QPoint centre = mapToGlobal(rect().center());
     QPoint now = QCursor::pos();
@@ -759,6 +763,7 @@ void TMainForm::LoadState() {
   }
   std::string filters = Translate("SAllFilesFilter") + " (" + all + ");;" + FilterEntries(texts);
   QString chosen_filter;
+  TModalScope modal;
   QString name = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(Emu->Common.ProgrammesFolder()),
                                               QString::fromStdString(filters), &chosen_filter);
   if (name.isEmpty()) return;
@@ -785,6 +790,7 @@ void TMainForm::SaveState(bool save_as) {
   }
   QString chosen_filter;
   QString filters = QString::fromStdString(FilterEntries(texts));
+  TModalScope modal;
   QString name = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(Emu->Document.FileName),
                                               filters, &chosen_filter);
   if (name.isEmpty()) return;
