@@ -86,6 +86,13 @@ bool TDirectSoundSounder::Open(int32_t frequency, int32_t bits, int32_t channels
 }
 
 void TDirectSoundSounder::Apply() {
+  const int32_t frame_samples = FrameSamplesFor(FrequencyValue);
+  if (Device != 0 && OpenFrequency == FrequencyValue && OpenBits == BitsCount && OpenChannels == ChannelsCount &&
+      OpenBuffers == BuffersCount && FrameSamples == frame_samples) {
+    Stop();  // the device already has this format: only start the ring afresh
+    if (Sound) Sound->Setup(FrequencyValue, FrameSamples);
+    return;
+  }
   StopWatchdog();
   Close();
   if (!AudioStarted) return;
@@ -105,6 +112,10 @@ void TDirectSoundSounder::Apply() {
     WriteSegment = ReadSegment = ReadOffset = Filled = 0;
     IsPlaying = false;
   }
+  OpenFrequency = FrequencyValue;
+  OpenBits = BitsCount;
+  OpenChannels = ChannelsCount;
+  OpenBuffers = BuffersCount;
   if (Sound) Sound->Setup(FrequencyValue, FrameSamples);
   StartWatchdog();
 }

@@ -34,7 +34,9 @@ class TDirectSoundSounder : public TEmulatorSounder {
   bool IsStereo() const override { return ChannelsCount == 2; }
   void Stop() override;
   std::string GetName() const override { return "Direct Sound"; }
-  bool PacesEmulation() const override { return true; }
+  // Only an open device with sound on blocks in Submit; otherwise the timer
+  // paces, so a silenced output does not let the machine run away.
+  bool PacesEmulation() const override { return SoundEnabled && Device != 0; }
 
   int32_t Frequency() const { return FrequencyValue; }
   int32_t Bits() const { return BitsCount; }
@@ -79,6 +81,7 @@ class TDirectSoundSounder : public TEmulatorSounder {
   int32_t BitsLimit = 8, ChannelsLimit = 1, LowFrequency = 11025, HighFrequency = 11025;
   bool AudioStarted = false;
   uint32_t Device = 0;  // SDL audio device id, 0 when closed
+  int32_t OpenFrequency = 0, OpenBits = 0, OpenChannels = 0, OpenBuffers = 0;
 
   // The ring, shared with the callback under RingLock.
   mutable std::mutex RingLock;

@@ -372,7 +372,13 @@ void TMainForm::RebuildStatusBar() {
 void TMainForm::LoadConfig() {
   TLogScope scope("TMainForm.LoadConfig");
   Emu->LoadCommon();
-  Emu->ChooseStartMachine(Options.CommandLineFile);
+  try {
+    Emu->ChooseStartMachine(Options.CommandLineFile);
+  } catch (const EAbort&) {
+  } catch (const std::exception& e) {
+    // The program stays usable: another machine can be chosen from the menu.
+    ShowMessage("SError", e.what());
+  }
   Retranslate();
   if (Settings) {
     TWindowPlacement placement;

@@ -34,9 +34,12 @@ class EndToEnd : public ::testing::Test {
   }
 
   // Runs the desktop program under xvfb-run; returns its standard output.
-  QString RunVarnix(const QStringList& arguments, int timeout_ms = 60000) {
+  QString RunVarnix(const QStringList& arguments, int timeout_ms = 60000,
+                    const QString& audio_driver = "dummy") {
     QProcess process;
-    process.setProcessEnvironment(Environment());
+    QProcessEnvironment env = Environment();
+    env.insert("SDL_AUDIODRIVER", audio_driver);
+    process.setProcessEnvironment(env);
     process.start("xvfb-run", QStringList{"-a", "-s", "-screen 0 1024x768x24", Varnix} + arguments);
     EXPECT_TRUE(process.waitForFinished(timeout_ms)) << "varnix did not end";
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
@@ -111,6 +114,17 @@ TEST_F(EndToEnd, SoundClockGivesFiftyFramesPerSecond) {
   // 11 025 Hz (49.89 frames) only roughly on a busy host.
   EXPECT_NEAR(shown, device, 0.5) << output.toStdString();
   EXPECT_NEAR(device, 11025.0 / 221.0, 2.5) << output.toStdString();
+}
+
+TEST_F(EndToEnd, WithoutAudioTheTimerPacesTheMachine) {
+  QString output = RunVarnix({"--automatic", "--speed-log", "--exit-after-seconds", "7"}, 60000, "no-such-driver");
+  EXPECT_TRUE(LogText().contains("WARNING: SounderError: ")) << LogText().toStdString();
+  EXPECT_TRUE(LogText().contains("TMessageForm.Execute"));  // the error was shown
+  std::vector<int> fps = FramesPerSecond(output);
+  ASSERT_GE(fps.size(), 4u) << output.toStdString();
+  double mean = std::accumulate(fps.begin() + 1, fps.end(), 0.0) / double(fps.size() - 1);
+  RecordProperty("MeanFramesPerSecond", std::to_string(mean));
+  EXPECT_NEAR(mean, 50.0, 1.0) << output.toStdString();
 }
 
 TEST_F(EndToEnd, AccelerationRunsMoreThanFiveTimesFaster) {

@@ -100,6 +100,13 @@ TEST_F(SoundOutput, AccelerationRunsFreeOfTheSoundClock) {
   EXPECT_GT(frames, 250u);  // more than five times the 50 frames of real time
 }
 
+TEST_F(SoundOutput, SoundSwitchedOffLeavesPacingToTheTimer) {
+  EXPECT_EQ(Driver.FramePeriod(), 0u);
+  Output.SoundEnabled = false;
+  EXPECT_EQ(Driver.FramePeriod(), 20000u);
+  EXPECT_FALSE(Output.Submit());
+}
+
 TEST_F(SoundOutput, SettingsAreClampedOnLoading) {
   EXPECT_EQ(Output.MaxBits(), 16);
   Output.SetBits(16);
