@@ -932,10 +932,14 @@ void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
-  for (const QUrl& url : event->mimeData()->urls())
+  if (OpenDroppedFiles(*event->mimeData())) event->acceptProposedAction();
+}
+
+bool TMainForm::OpenDroppedFiles(const QMimeData& data) {
+  for (const QUrl& url : data.urls())
     if (url.isLocalFile()) {
-      event->acceptProposedAction();
       OpenFile(url.toLocalFile().toStdString());
-      return;
+      return true;
     }
+  return false;
 }

@@ -19,6 +19,7 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+class QMimeData;
 class QMenu;
 class QToolBar;
 class TComputer;
@@ -73,6 +74,8 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   void ShowSettings();
   void ChooseMachineCommand(bool similar);
   void OpenFile(const std::string& file_name);
+  // Opens the first local file of dropped data; false when there is none.
+  bool OpenDroppedFiles(const QMimeData& data);
   void ChangeSounder(int registry_index);
   // Saves everything that is saved at exit (once).
   void SaveAtExit();

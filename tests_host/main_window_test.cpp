@@ -1,4 +1,9 @@
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,6 +11,7 @@
 #include <vector>
 
 #include "framework/computer.h"
+#include "framework/emulator.h"
 #include "framework/virtual_keys.h"
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
@@ -151,4 +157,32 @@ TEST(MainWindow, PictureIsScaledWithoutSmoothing) {
   EXPECT_EQ(blended, 0);
   EXPECT_EQ(mismatches, 0);
   form.BeforeCreateMachine();
+}
+
+TEST(MainWindow, DroppedFilesAreOpened) {
+  QTemporaryDir folder;
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  TMainForm form(nullptr);
+  AutoAnswerDialogs() = true;  // the message about the broken file closes itself
+  form.Emulator().SetMachineIndex(0);
+  ASSERT_NE(form.Machine(), nullptr);
+  std::string good = folder.filePath("good.vx").toStdString(), bad = folder.filePath("bad.vx").toStdString();
+  form.Emulator().SaveDocumentAs(good, 0);
+  QFile broken(QString::fromStdString(bad));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("group but not really");
+  broken.close();
+  for (const std::string& file : {bad, good}) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    EXPECT_TRUE(form.OpenDroppedFiles(data));
+  }
+  QMimeData text;
+  text.setText("not a file");
+  EXPECT_FALSE(form.OpenDroppedFiles(text));
+  ASSERT_FALSE(form.Emulator().Common.RecentFiles.Items().empty());
+  EXPECT_EQ(form.Emulator().Common.RecentFiles.Items().front(), good);
+  EXPECT_EQ(form.Emulator().Common.RecentFiles.Items().size(), 1u);  // the broken one was refused
+  EXPECT_NE(form.Machine(), nullptr);
+  AutoAnswerDialogs() = false;
 }
