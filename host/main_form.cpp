@@ -31,6 +31,7 @@
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
 #include "host/direct_sound_sounder.h"
+#include "host/hot_keys_form.h"
 #include "host/key_translation.h"
 #include "host/machines_form.h"
 #include "host/message_form.h"
@@ -231,6 +232,11 @@ void TMainForm::BuildMenus() {
 
   menu("SWindowsMenuHint");
   QMenu* help = menu("SHelpMenu");
+  AddAction(help, "SHotKeysItem", [this] {
+    TEmActions none;
+    THotKeysForm form(this, CurrentMachine ? CurrentMachine->KeyHelp() : none, Emu->HotKeys);
+    ExecDialog(form, "THotKeysForm");
+  });
   AddAction(help, "SInformationItem", [this] { ShowMachineInformation(this, *Emu, true); });
 
   Tools = addToolBar(QString());

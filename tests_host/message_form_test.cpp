@@ -1,8 +1,12 @@
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include "framework/file_formats.h"
+#include "framework/em_actions.h"
+#include "host/hot_keys_form.h"
 #include "host/message_form.h"
 #include "host/special_open_file_form.h"
 #include "host_test_support.h"
@@ -54,4 +58,21 @@ TEST(ProgramFileWindow, ButtonsGiveLoadRunOrNothing) {
     WhenDialogShows([&](QDialog&) { buttons[c.Button]->click(); });
     EXPECT_EQ(form.Execute(), c.Answer);
   }
+}
+
+TEST(HotKeysWindow, TabsChooseTheRows) {
+  TEmActions keyboard, emulator;
+  keyboard.Add("SStartItem", "F5");
+  emulator.Add("SExitItem", "Shift+Ctrl+Alt+X");
+  emulator.Add("SSettingsItem", "Shift+Ctrl+Alt+F10");
+  THotKeysForm form(nullptr, keyboard, emulator);
+  ASSERT_EQ(form.Grid->rowCount(), 1);
+  EXPECT_EQ(form.Grid->item(0, 1)->text().toStdString(), "F5");
+  form.Tabs->setCurrentIndex(1);
+  ASSERT_EQ(form.Grid->rowCount(), 2);
+  EXPECT_EQ(form.Grid->item(1, 1)->text().toStdString(), "Shift+Ctrl+Alt+F10");
+  EXPECT_FALSE(form.Grid->item(0, 0)->flags() & Qt::ItemIsSelectable);
+  TEmActions none;
+  THotKeysForm empty(nullptr, none, none);
+  EXPECT_FALSE(empty.Grid->isEnabled());
 }
