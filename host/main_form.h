@@ -1,0 +1,150 @@
+#pragma once
+// The main window: menus, tool bar, the picture, the status bar with the
+// speed line and the machine's indicators. It answers the emulator's
+// questions (TEmulatorHost), drives the frame loop from a timer, routes keys
+// and the mouse to the machine, and owns the renderer and the sound output.
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/emulator_host.h"
+#include "framework/frame_driver.h"
+#include "host/desktop_integration.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMimeData;
+class QMenu;
+class QToolBar;
+class TComputer;
+class TDirectDrawRenderer;
+class TEmulator;
+class TEmulatorSounder;
+class TQrGroupFiler;
+
+// Options of automated runs (tests and scripts); all off for the user.
+struct TMainFormOptions {
+  std::string CommandLineFile;
+  int64_t ScreenshotFrames = -1;  // grab the window after this many frames
+  std::string ScreenshotFile;
+  int64_t ExitAfterFrames = -1;   // close the window after this many frames
+  double ExitAfterSeconds = -1;   // close after this much time
+  bool SpeedLog = false;          // print every speed line to standard output
+  bool Accelerate = false;
+  bool Automatic = false;         // dialogs answer themselves
+};
+
+class TMainForm : public QMainWindow, public TEmulatorHost {
+ public:
+  TMainForm(TQrGroupFiler* settings, TMainFormOptions options = {});
+  ~TMainForm() override;
+
+  // Runs the start-up choice of machine (the window is shown first).
+  void LoadConfig();
+
+  // TEmulatorHost
+  void ShowMessage(const std::string& caption, const std::string& text) override;
+  bool Confirm(const std::string& caption, const std::string& text, bool& ask_again) override;
+  void ConfirmProgramFile(TSpecialOpenFile& window) override;
+  int ChooseMachine() override;
+  bool IsKeyDown(uint16_t virtual_key) override;
+  bool IsCapsLockOn() override;
+  void BeforeCreateMachine() override;
+  void CreateMachine(TMachine& machine) override;
+  void SaveOutputSettings(TQrWriter& writer) override;
+
+  // Keys as the picture area receives them; true when used.
+  bool HostKey(int qt_key, Qt::KeyboardModifiers modifiers, uint32_t native_scan_code, const QString& text,
+               bool down, bool auto_repeat);
+  // Releases every held key (focus lost).
+  void ReleaseKeys();
+
+  void SetAcceleration(bool on);
+  void SetFullScreen(bool on);
+  void TogglePause();
+  void Reset();
+  void Relayout();
+  void RebuildStatusBar();
+  void ShowSettings();
+  void ChooseMachineCommand(bool similar);
+  void OpenFile(const std::string& file_name);
+  // Opens the first local file of dropped data; false when there is none.
+  bool OpenDroppedFiles(const QMimeData& data);
+  void ChangeSounder(int registry_index);
+  // Saves everything that is saved at exit (once).
+  void SaveAtExit();
+
+  TEmulator& Emulator() { return *Emu; }
+  TFrameDriver& Driver() { return FrameDriver; }
+  TDirectDrawRenderer* Renderer() const { return Picture; }
+  TEmulatorSounder* Sounder() const { return Output.get(); }
+  TComputer* Machine() const { return CurrentMachine; }
+  QLabel* SpeedPanel() const { return SpeedLabel; }
+  const std::vector<QLabel*>& LedPanels() const { return LedLabels; }
+  bool FullScreen() const { return IsFullScreenMode; }
+  bool Grabbing() const { return GrabInput; }
+
+  int32_t ScaleM = 100, ScaleD = 100, FontSizeSetting = 10;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void Retranslate();
+  void UpdateCaption();
+  void UpdateCommands();
+  void ActiveChanged(bool active);
+  void FrameStep();
+  void ScheduleFrames();
+  void AfterFrame();
+  void StartGrab();
+  void ReleaseInput();
+  void LoadState();
+  void SaveState(bool save_as);
+  void RebuildRecentFiles();
+  void RebuildMonitorMenu();
+  void RecreateSounder();
+  std::string MachineName() const;
+  void PrintSoundClock();
+  QAction* AddAction(QMenu* menu, const std::string& id, std::function<void()> handler);
+
+  TQrGroupFiler* Settings;
+  TMainFormOptions Options;
+  std::unique_ptr<TEmulator> Emu;
+  TFrameDriver FrameDriver;
+  QTimer FrameTimer;
+  TDirectDrawRenderer* Picture = nullptr;
+  std::unique_ptr<TEmulatorSounder> Output;
+  TComputer* CurrentMachine = nullptr;
+  TDesktopIntegration Desktop;
+
+  std::map<uint16_t, uint16_t> HeldKeys;  // virtual key -> scan word
+  bool CapsLock = false;
+  bool GrabInput = false;
+  bool IsFullScreenMode = false;
+  bool ExitSaved = false;
+  bool SpeedTextPending = false;
+  bool SoundClockStarted = false;
+  uint64_t SoundClockSamples = 0;
+  QRect NormalGeometry;
+  Qt::WindowStates NormalState;
+
+  QToolBar* Tools = nullptr;
+  QLabel* SpeedLabel = nullptr;
+  std::vector<QLabel*> LedLabels;
+  std::map<std::string, QAction*> Actions;  // by language identifier
+  std::vector<std::pair<QMenu*, std::string>> Menus;
+  QMenu *RecentMenu = nullptr, *MonitorMenu = nullptr, *LanguageMenu = nullptr, *PowerMenu = nullptr;
+  QAction *StartButton = nullptr, *PauseButton = nullptr, *ResetButton = nullptr, *FullScreenButton = nullptr;
+  QActionGroup* ProportionGroup = nullptr;
+};

@@ -1,0 +1,188 @@
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "framework/computer.h"
+#include "framework/emulator.h"
+#include "framework/virtual_keys.h"
+#include "host/dialogs.h"
+#include "host/direct_draw_renderer.h"
+#include "host/main_form.h"
+#include "output/draw_device.h"
+#include "output/none_sounder.h"
+#include "output/test_computer.h"
+
+namespace {
+// A machine that records what the main window hands it.
+class TRecordingComputer : public TComputer {
+ public:
+  TRecordingComputer() {
+    Display()->MainSurface()->SetSize(256, 192, 8);
+  }
+  const char* ClassName() const override { return "TRecordingComputer"; }
+  void KeyDown(uint16_t& key, TShiftState) override { Events.push_back({true, key}); }
+  void KeyUp(uint16_t& key, TShiftState) override { Events.push_back({false, key}); }
+  void ScanKeyDown(uint16_t data) override { Scans.push_back(data); }
+  void ScanKeyUp(uint16_t data) override { Scans.push_back(data); }
+  struct TEvent {
+    bool Down;
+    uint16_t Key;
+    bool operator==(const TEvent&) const = default;
+  };
+  std::vector<TEvent> Events;
+  std::vector<uint16_t> Scans;
+};
+
+// X11 key codes of an evdev keyboard.
+constexpr uint32_t RightCtrlCode = 105, F10Code = 76, Keypad7Code = 79, PauseCode = 127, ACode = 38;
+}  // namespace
+
+TEST(MainWindow, KeysReachTheMachineAsVirtualKeysAndScanWords) {
+  TRecordingComputer machine;
+  TMainForm form(nullptr);
+  form.CreateMachine(machine);
+  form.HostKey(Qt::Key_Control, Qt::ControlModifier, RightCtrlCode, "", true, false);
+  form.HostKey(Qt::Key_F10, Qt::AltModifier, F10Code, "", true, false);
+  form.HostKey(Qt::Key_7, Qt::KeypadModifier, Keypad7Code, "7", true, false);
+  EXPECT_TRUE(form.IsKeyDown(vk::RControl));
+  EXPECT_TRUE(form.IsKeyDown(vk::Control));
+  EXPECT_FALSE(form.IsKeyDown(vk::LControl));
+  form.HostKey(Qt::Key_Control, Qt::NoModifier, RightCtrlCode, "", false, false);
+  using E = TRecordingComputer::TEvent;
+  EXPECT_EQ(machine.Events, (std::vector<E>{{true, vk::RControl}, {true, vk::F1 + 9}, {true, vk::Numpad0 + 7},
+                                            {false, vk::RControl}}));
+  EXPECT_EQ(machine.Scans, (std::vector<uint16_t>{0x11D, 0x2044, 0x47, 0xC11D}));
+  EXPECT_FALSE(form.IsKeyDown(vk::RControl));
+  EXPECT_TRUE(machine.KeyboardFocus);
+  form.BeforeCreateMachine();
+}
+
+TEST(MainWindow, LosingFocusReleasesEveryKey) {
+  TRecordingComputer machine;
+  TMainForm form(nullptr);
+  form.CreateMachine(machine);
+  form.HostKey(Qt::Key_A, Qt::NoModifier, ACode, "a", true, false);
+  form.HostKey(Qt::Key_F10, Qt::NoModifier, F10Code, "", true, false);
+  machine.Events.clear();
+  form.ReleaseKeys();
+  using E = TRecordingComputer::TEvent;
+  EXPECT_EQ(machine.Events, (std::vector<E>{{false, 'A'}, {false, vk::F1 + 9}}));
+  EXPECT_FALSE(form.IsKeyDown('A'));
+  EXPECT_FALSE(machine.KeyboardFocus);
+  form.BeforeCreateMachine();
+}
+
+TEST(MainWindow, PauseKeyAndMenuKeyDriveTheMachineNotItsKeyboard) {
+  TRecordingComputer machine;
+  TMainForm form(nullptr);
+  form.CreateMachine(machine);
+  ASSERT_TRUE(machine.Active());
+  form.HostKey(Qt::Key_Pause, Qt::NoModifier, PauseCode, "", true, false);
+  EXPECT_FALSE(machine.Active());
+  EXPECT_TRUE(form.windowTitle().endsWith(Tr("SPaused")));
+  form.HostKey(Qt::Key_Menu, Qt::NoModifier, 135, "", true, false);
+  EXPECT_TRUE(form.Driver().Acceleration());
+  form.HostKey(Qt::Key_Menu, Qt::NoModifier, 135, "", false, false);
+  EXPECT_FALSE(form.Driver().Acceleration());
+  EXPECT_TRUE(machine.Events.empty());
+  form.BeforeCreateMachine();
+}
+
+TEST(MainWindow, StatusBarHasTheSpeedPanelAndTheUsedIndicators) {
+  TRecordingComputer machine;
+  TMainForm form(nullptr);
+  form.CreateMachine(machine);
+  EXPECT_TRUE(form.LedPanels().empty());  // a machine without indicators: the speed panel only
+  machine.Leds().Item(0).SetUsed(true);
+  form.RebuildStatusBar();
+  EXPECT_EQ(form.LedPanels().size(), 1u);
+  form.Driver().OnSpeedText("FPS: 50; Frequency: 3 500 000");
+  EXPECT_EQ(form.SpeedPanel()->text().toStdString(), "FPS: 50; Frequency: 3 500 000");
+  form.BeforeCreateMachine();
+}
+
+TEST(MainWindow, FailingAudioFallsBackToTheSilentOutputPacedByTheTimer) {
+  qputenv("SDL_AUDIODRIVER", QByteArray("no-such-driver"));
+  AutoAnswerDialogs() = true;  // the error message closes itself
+  TTestComputer machine;
+  machine.AfterConstruction();
+  {
+    TMainForm form(nullptr);
+    AutoAnswerDialogs() = true;
+    form.CreateMachine(machine);
+    EXPECT_NE(dynamic_cast<TNoneSounder*>(form.Sounder()), nullptr);
+    EXPECT_EQ(form.Driver().FramePeriod(), 20000u);  // 50 frames per second by the timer
+    EXPECT_TRUE(machine.Active());
+    form.BeforeCreateMachine();
+  }
+  AutoAnswerDialogs() = false;
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+}
+
+TEST(MainWindow, PictureIsScaledWithoutSmoothing) {
+  TTestComputer machine;
+  machine.AfterConstruction();
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  TMainForm form(nullptr);
+  form.CreateMachine(machine);
+  form.Driver().RunOneFrame();
+  TDirectDrawRenderer& picture = *form.Renderer();
+  picture.Present(50, 2000000);
+  QImage shown = picture.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage& frame = picture.Picture();
+  ASSERT_EQ(frame.size(), QSize(96, 64));
+  QRect area = picture.PictureRect();
+  ASSERT_EQ(area.size(), picture.size());  // stretched over the whole picture area
+  std::set<QRgb> colours;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 96; ++x) colours.insert(frame.pixel(x, y));
+  int mismatches = 0, blended = 0;
+  for (int y = 0; y < area.height(); ++y)
+    for (int x = 0; x < area.width(); ++x)
+      if (!colours.count(shown.pixel(area.left() + x, area.top() + y))) ++blended;
+  // The middle of every picture pixel's cell shows that pixel.
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 96; ++x) {
+      QPoint middle(area.left() + (2 * x + 1) * area.width() / 192, area.top() + (2 * y + 1) * area.height() / 128);
+      if (shown.pixel(middle) != frame.pixel(x, y)) ++mismatches;
+    }
+  EXPECT_EQ(blended, 0);
+  EXPECT_EQ(mismatches, 0);
+  form.BeforeCreateMachine();
+}
+
+TEST(MainWindow, DroppedFilesAreOpened) {
+  QTemporaryDir folder;
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  TMainForm form(nullptr);
+  AutoAnswerDialogs() = true;  // the message about the broken file closes itself
+  form.Emulator().SetMachineIndex(0);
+  ASSERT_NE(form.Machine(), nullptr);
+  std::string good = folder.filePath("good.vx").toStdString(), bad = folder.filePath("bad.vx").toStdString();
+  form.Emulator().SaveDocumentAs(good, 0);
+  QFile broken(QString::fromStdString(bad));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("group but not really");
+  broken.close();
+  for (const std::string& file : {bad, good}) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    EXPECT_TRUE(form.OpenDroppedFiles(data));
+  }
+  QMimeData text;
+  text.setText("not a file");
+  EXPECT_FALSE(form.OpenDroppedFiles(text));
+  ASSERT_FALSE(form.Emulator().Common.RecentFiles.Items().empty());
+  EXPECT_EQ(form.Emulator().Common.RecentFiles.Items().front(), good);
+  EXPECT_EQ(form.Emulator().Common.RecentFiles.Items().size(), 1u);  // the broken one was refused
+  EXPECT_NE(form.Machine(), nullptr);
+  AutoAnswerDialogs() = false;
+}
