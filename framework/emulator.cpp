@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "framework/computer.h"
 #include "framework/debug_log.h"
 #include "framework/errors.h"
 #include "framework/folders.h"
@@ -62,6 +63,24 @@ void TEmulator::SetMachineIndex(int index) {
   if (index == MachineIndex && Document.Machine()) return;
   Document.RecreateMachine(index);
   Document.NewDocument();
+  if (auto* computer = dynamic_cast<TComputer*>(Document.Machine()); computer && computer->ShowInformation)
+    ShowMachineInformation(false);
+}
+
+void TEmulator::ShowMachineInformation(bool forced) {
+  if (MachineIndex < 0 || MachineIndex >= Catalogue.Count()) return;
+  const TMachineInfo& info = Catalogue.Items(MachineIndex);
+  std::string description = Catalogue.Folder() + info.FileName;
+  std::string text = info.InfoFileName.empty() ? std::string() : FindPathNoCase(ExtractFileDir(description) + info.InfoFileName);
+  if (!FileExists(text)) text = FindPathNoCase(ChangeFileExt(description, ".inf"));
+  if (!FileExists(text)) text.clear();
+  if (text.empty() && !forced) return;
+  Host.ShowMachineInformation(MachineIndex, text, forced);
+}
+
+void TEmulator::SelectMonitor(int index) {
+  Tables.SelectedMonitor = index;
+  if (TMachine* machine = Document.Machine()) machine->Reset();
 }
 
 bool TEmulator::OpenDocument(const std::string& file_name, int importer_index) {

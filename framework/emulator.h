@@ -24,6 +24,10 @@ class TEmulator : public TMachineEnvironment {
   ~TEmulator() override;
 
   void SetMachineIndex(int index);
+  // Opens the information window when there is something to show (always when forced).
+  void ShowMachineInformation(bool forced);
+  // Makes another monitor file current and resets the machine.
+  void SelectMonitor(int index);
   bool OpenDocument(const std::string& file_name, int importer_index = -1);
   void SaveDocumentAs(const std::string& file_name, int exporter_index);
   void SaveMachineSettings();

@@ -22,6 +22,9 @@ class TEmulatorHost {
   virtual void ConfirmProgramFile(TSpecialOpenFile& window) = 0;
   // The machine-selection window; returns the chosen catalogue index or -1.
   virtual int ChooseMachine() { return -1; }
+  // The machine information window for a catalogue entry; the text file may
+  // be empty when the description has none.
+  virtual void ShowMachineInformation(int catalogue_index, const std::string& text_file, bool forced) {}
 
   // The host's keyboard state now.
   virtual bool IsKeyDown(uint16_t virtual_key) { return false; }
