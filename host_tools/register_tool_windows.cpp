@@ -3,6 +3,7 @@
 #include "framework/computer.h"
 #include "framework/tool_windows.h"
 #include "host_tools/audio_capture_form.h"
+#include "host_tools/ay8910_form.h"
 #include "host_tools/covox_form.h"
 #include "host_tools/machine_form.h"
 #include "host_tools/monitor_form.h"
@@ -10,6 +11,7 @@
 #include "host_tools/tape_recorder_form.h"
 #include "host_tools/video_capture_form.h"
 #include "host_tools/wd1793_form.h"
+#include "z80/ay8910.h"
 #include "z80/covox.h"
 #include "z80/kr1818vg93.h"
 #include "z80/speaker.h"
@@ -33,6 +35,8 @@ void RegisterToolWindows() {
                            Make<TTapeRecorderForm>, {}});
   RegisterToolWindowClass({"TWD1793Form", [](TComputer& m) { return m.FindDevice<TKR1818VG93>() != nullptr; },
                            Make<TWD1793Form>, {}});
+  RegisterToolWindowClass(
+      {"TAY8910Form", [](TComputer& m) { return m.FindDevice<TAY8910>() != nullptr; }, Make<TAY8910Form>, {}});
   RegisterToolWindowClass(
       {"TSpeakerForm", [](TComputer& m) { return m.FindDevice<TSpeaker>() != nullptr; }, Make<TSpeakerForm>, {}});
   RegisterToolWindowClass(

@@ -1,7 +1,8 @@
 #pragma once
 // A machine with the devices that have their own windows: speaker, Covox,
-// tape recorder and floppy controller. Its disks are 2 x 80 x 16 x 256.
+// tape recorder, floppy controller and sound chip. Its disks are 2 x 80 x 16 x 256.
 #include "framework/computer.h"
+#include "z80/ay8910.h"
 #include "z80/covox.h"
 #include "z80/kr1818vg93.h"
 #include "z80/speaker.h"
@@ -16,6 +17,7 @@ class TDeviceTestComputer : public TComputer {
     Cassette = CreateDevice<TTape>("Tape");
     Cassette->SampleRate = 44100;
     Fdc = CreateDevice<TKR1818VG93>("FDC");
+    Chip = CreateDevice<TAY8910>("AY8910");
   }
   const char* ClassName() const override { return "TDeviceTestComputer"; }
   TDiskGeometry GetDiskGeometry(int64_t image_size) override {
@@ -25,4 +27,5 @@ class TDeviceTestComputer : public TComputer {
   TCovox* Dac;
   TTape* Cassette;
   TKR1818VG93* Fdc;
+  TAY8910* Chip;
 };

@@ -39,7 +39,7 @@ TEST_F(RegistryTest, EachMachineGetsTheWindowsItCanUse) {
   forms.Connect(devices);
   EXPECT_EQ(Names(forms), (std::vector<std::string>{"TMonitorForm", "TMachineForm", "TVideoCaptureForm",
                                                      "TAudioCaptureForm", "TTapeRecorderForm", "TWD1793Form",
-                                                     "TSpeakerForm", "TCovoxForm"}));
+                                                     "TAY8910Form", "TSpeakerForm", "TCovoxForm"}));
   forms.Disconnect();
 }
 
