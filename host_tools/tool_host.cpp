@@ -17,11 +17,17 @@ TToolHost::TToolHost()
 TToolHost::~TToolHost() = default;
 
 void TToolHost::SetDriver(TFrameDriver* driver) {
+  if (driver == FrameDriver) return;
   FrameDriver = driver;
-  if (!driver || std::find(HookedDrivers.begin(), HookedDrivers.end(), driver) != HookedDrivers.end()) return;
-  HookedDrivers.push_back(driver);
+  LastDriver = nullptr;
+  if (!driver) return;
+  // A driver set again later gets a second hook; the frame number keeps the
+  // listeners from being called twice for one frame.
   driver->FrameListeners.push_back([this, driver] {
-    if (FrameDriver == driver) FrameDone(driver->SoundMixed);
+    if (FrameDriver != driver || (LastDriver == driver && LastFrame == driver->FramesRun)) return;
+    LastDriver = driver;
+    LastFrame = driver->FramesRun;
+    FrameDone(driver->SoundMixed);
   });
 }
 

@@ -3,6 +3,7 @@
 // (acceleration and the call after each frame), the settings tree that keeps
 // their placements, the dialogs and the error messages. The main program
 // fills it once at start; tests replace the dialogs and the messages.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ class TToolHost {
   TToolHost();
   ~TToolHost();
 
-  // Hooks the windows' frame listeners into the driver (once per driver).
+  // Hooks the windows' frame listeners into the driver; none unhooks them.
   void SetDriver(TFrameDriver* driver);
   TFrameDriver* Driver() const { return FrameDriver; }
   void AddFrameListener(TFrameListener* listener);
@@ -42,7 +43,8 @@ class TToolHost {
 
  private:
   TFrameDriver* FrameDriver = nullptr;
-  std::vector<TFrameDriver*> HookedDrivers;
+  const TFrameDriver* LastDriver = nullptr;
+  uint64_t LastFrame = 0;
   std::vector<TFrameListener*> Listeners;
   std::unique_ptr<TToolDialogs> QtDialogs;
   TToolDialogs* CurrentDialogs;

@@ -1,8 +1,10 @@
 #include <QSpinBox>
 
 #include "device_test_computer.h"
+#include "framework/frame_driver.h"
 #include "framework/settings_tree.h"
 #include "framework/tool_windows.h"
+#include "host_tools/frame_listener.h"
 #include "host_tools/register_tool_windows.h"
 #include "host_tools/tool_form.h"
 #include "host_tools/video_capture_form.h"
@@ -68,4 +70,30 @@ TEST_F(RegistryTest, PlacementAndSettingsSurviveTheNextMachine) {
   EXPECT_NE(group->FindChild("TVideoCaptureForm"), nullptr);
   form.Disconnect();
   ToolHost().Settings = nullptr;
+}
+
+TEST_F(RegistryTest, FrameListenersHearOnlyTheCurrentDriverOncePerFrame) {
+  struct TCounter : TFrameListener {
+    int Frames = 0;
+    void FrameDone(bool) override { ++Frames; }
+  } counter;
+  auto make_driver = [this] {
+    auto driver = std::make_unique<TFrameDriver>([] { return uint64_t(0); });
+    driver->Bind(Machine, nullptr, nullptr);
+    driver->SetAcceleration(true);
+    return driver;
+  };
+  auto a = make_driver(), b = make_driver();
+  Machine->SetActive(true);
+  ToolHost().AddFrameListener(&counter);
+  ToolHost().SetDriver(a.get());
+  ToolHost().SetDriver(b.get());
+  ToolHost().SetDriver(a.get());  // hooked twice now
+  a->IdleFrame();
+  EXPECT_EQ(counter.Frames, 1);
+  b->IdleFrame();
+  EXPECT_EQ(counter.Frames, 1) << "a driver that is not the current one";
+  ToolHost().RemoveFrameListener(&counter);
+  a->IdleFrame();
+  EXPECT_EQ(counter.Frames, 1);
 }
