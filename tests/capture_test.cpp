@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -40,7 +42,7 @@ void RunFrame(TTestComputer& computer) {
 class CaptureTest : public testing::Test {
  protected:
   void SetUp() override {
-    Dir = testing::TempDir() + "capture_test/";
+    Dir = UniqueTempDir("capture");
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }

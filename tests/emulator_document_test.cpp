@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
+
 #include <filesystem>
 
 #include "framework/device.h"
@@ -65,7 +67,7 @@ std::string ReadText(const std::string& path) {
 class DocumentTest : public testing::Test {
  protected:
   void SetUp() override {
-    Root = testing::TempDir() + "document_test/";
+    Root = UniqueTempDir("document");
     fs::remove_all(Root);
     fs::create_directories(Root + "data/Machines");
     fs::create_directories(Root + "data/Languages");

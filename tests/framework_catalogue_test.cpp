@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
+
 #include <filesystem>
 
 #include "framework/catalogue.h"
@@ -61,7 +63,7 @@ const char* FullDescription =
 class CatalogueTest : public testing::Test {
  protected:
   void SetUp() override {
-    Root = testing::TempDir() + "catalogue_test/";
+    Root = UniqueTempDir("catalogue");
     fs::remove_all(Root);
     fs::create_directories(Root + "Machines/Sub");
   }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_paths.h"
+
 #include <filesystem>
 
 #include "framework/file_formats.h"
@@ -43,7 +45,7 @@ TImporterRegistration<TI80> RegI80(RankCPUI80, "TI80");
 class FormatsTest : public testing::Test {
  protected:
   void SetUp() override {
-    Dir = testing::TempDir() + "formats_test/";
+    Dir = UniqueTempDir("formats");
     fs::create_directories(Dir);
   }
   void TearDown() override { fs::remove_all(Dir); }

@@ -11,6 +11,7 @@
 #include "framework/languages.h"
 #include "framework/settings_tree.h"
 #include "framework/stream.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -74,7 +75,7 @@ TEST(CommonSettings, RecentListsAndRoundTrip) {
 class LanguageTest : public testing::Test {
  protected:
   void SetUp() override {
-    Dir = testing::TempDir() + "languages_test/";
+    Dir = UniqueTempDir("languages");
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }
@@ -162,7 +163,7 @@ TEST(DebugLog, LineFormatAndNesting) {
   EXPECT_EQ(TQrLog::FormatLine(1234, 5, 2, "Text"), " 1234 [   5]:     Text");
   EXPECT_EQ(TQrLog::FormatLine(123456, 12345, 0, "Wide"), "123456 [12345]: Wide") << "wide numbers in full";
 
-  std::string path = testing::TempDir() + "debug_log_test.log";
+  std::string path = UniqueTempDir("debug_log") + "Debug.log";
   uint64_t now = 100;
   TQrLog log;
   log.Start(path, [&] { return now; });
@@ -192,7 +193,7 @@ TEST(DebugLog, LineFormatAndNesting) {
 }
 
 TEST(Folders, CaseInsensitiveLookupAndSeparators) {
-  std::string dir = testing::TempDir() + "folders_test/";
+  std::string dir = UniqueTempDir("folders");
   fs::create_directories(dir + "Machines/ZX");
   WriteWholeFile(dir + "Machines/ZX/Spectrum48.ROM", "x", 1);
   EXPECT_EQ(FindPathNoCase(dir + "machines\\zx\\spectrum48.rom"), dir + "Machines/ZX/Spectrum48.ROM");

@@ -46,7 +46,7 @@ std::vector<uint8_t> Bytes(const std::string& path) { return ReadWholeFile(path)
 class RunnerTest : public testing::Test {
  protected:
   void SetUp() override {
-    Dir = testing::TempDir() + "runner_test/";
+    Dir = UniqueTempDir("runner");
     fs::remove_all(Dir);
     fs::create_directories(Dir);
   }

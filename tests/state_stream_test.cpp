@@ -8,6 +8,7 @@
 #include "framework/state_writer.h"
 #include "framework/stream.h"
 #include "framework/text_util.h"
+#include "test_paths.h"
 
 TEST(FloatText, GeneralFormat) {
   struct Case {
@@ -237,7 +238,7 @@ TEST(SettingsTree, KindsAndReplacement) {
 }
 
 TEST(SettingsTree, FilerRoundTripMergesDuplicatesAndSurvivesBadFiles) {
-  std::string path = testing::TempDir() + "/settings_tree_test.config";
+  std::string path = UniqueTempDir("settings_tree") + "settings.config";
   std::remove(path.c_str());
   {
     TQrBinaryGroupFiler filer(path);

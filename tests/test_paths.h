@@ -4,6 +4,8 @@
 // file fails the test; it is never skipped.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,6 +32,14 @@ inline std::vector<uint8_t> ReadTestData(const std::string& relative) {
   std::string path = TestDataFile(relative);
   if (!std::filesystem::exists(path)) return {};
   return ReadWholeFile(path);
+}
+
+// A folder of this test process alone (ctest runs tests in parallel
+// processes), with a trailing "/"; the caller removes it.
+inline std::string UniqueTempDir(const std::string& tag) {
+  std::string dir = testing::TempDir() + "varnix_" + tag + "_" + std::to_string(::getpid()) + "/";
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 inline std::string VarnixRunPath() { return std::string(VARNIX_BUILD_DIR) + "/varnix-run"; }

@@ -1,0 +1,9 @@
+#pragma once
+// The ATM Turbo 2: the C000h page from 7FFDh alone.
+#include "z80/spectrum/zx_atm.h"
+
+class TZXATMTurbo2 : public TZXATM {
+ public:
+  TZXATMTurbo2() { FdfdPageMask = 0; }
+  const char* ClassName() const override { return "TZXATMTurbo2"; }
+};
