@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "framework/computer.h"
@@ -57,8 +58,10 @@ class ToolWindowTest : public testing::Test {
     ToolHost().Settings = nullptr;
     Owner = CreateMachine(*FindMachineClass("TTestComputer"));
     Machine = static_cast<TTestComputer*>(Owner.get());
+    // Other checkouts may run the same tests at the same time.
     Folder = std::filesystem::path(testing::TempDir()) /
-             ("varnix_tools_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+             ("varnix_tools_" + std::to_string(getpid()) + "_" +
+              std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
   }
