@@ -139,7 +139,7 @@ TEST(LanguageFiles, CoverEveryIdentifierInTheCode) {
   std::string source = VARNIX_SOURCE_DIR;
   std::regex literal("\"(S[A-Z][A-Za-z0-9_]*[a-z][A-Za-z0-9_]*)\"");
   std::set<std::string> used;
-  for (const char* folder : {"framework", "z80", "i8080", "machines_other", "output", "host", "app"}) {
+  for (const char* folder : {"framework", "z80", "i8080", "machines_other", "output", "host", "host_tools", "app"}) {
     if (!fs::exists(source + "/" + folder)) continue;
     for (auto& entry : fs::recursive_directory_iterator(source + "/" + folder)) {
       if (!entry.is_regular_file()) continue;
