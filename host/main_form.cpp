@@ -237,7 +237,7 @@ void TMainForm::BuildMenus() {
     THotKeysForm form(this, CurrentMachine ? CurrentMachine->KeyHelp() : none, Emu->HotKeys);
     ExecDialog(form, "THotKeysForm");
   });
-  AddAction(help, "SInformationItem", [this] { ShowMachineInformation(this, *Emu, true); });
+  AddAction(help, "SInformationItem", [this] { ::ShowMachineInformation(this, *Emu, true); });
 
   Tools = addToolBar(QString());
   Tools->setObjectName("ToolBar");
@@ -403,7 +403,7 @@ void TMainForm::LoadConfig() {
   }
   Relayout();
   if (Options.Accelerate) SetAcceleration(true);
-  if (CurrentMachine && CurrentMachine->ShowInformation) ShowMachineInformation(this, *Emu, false);
+  if (CurrentMachine && CurrentMachine->ShowInformation) ::ShowMachineInformation(this, *Emu, false);
 }
 
 void TMainForm::BeforeCreateMachine() {
@@ -829,7 +829,7 @@ void TMainForm::ChooseMachineCommand(bool similar) {
     ShowMessage("SError", e.what());
   }
   if (Emu->MachineIndex != before && CurrentMachine && CurrentMachine->ShowInformation)
-    ShowMachineInformation(this, *Emu, false);
+    ::ShowMachineInformation(this, *Emu, false);
   Retranslate();
 }
 
