@@ -20,12 +20,20 @@ const QString VarnixRun = VARNIX_BUILD_DIR "/varnix-run";
 
 class EndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(Home.isValid()); }
+  // A data folder whose catalogue holds only the test computer, so the
+  // start-up choice does not depend on which other machines are built.
+  void SetUp() override {
+    ASSERT_TRUE(Home.isValid());
+    QDir data(Home.path());
+    ASSERT_TRUE(data.mkpath("data/Machines"));
+    ASSERT_TRUE(QFile::link(VARNIX_BUILD_DIR "/data/Languages", Home.filePath("data/Languages")));
+    ASSERT_TRUE(QFile::link(VARNIX_BUILD_DIR "/data/Machines/Test", Home.filePath("data/Machines/Test")));
+  }
 
   QProcessEnvironment Environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VARNIX_HOME", Home.path());
-    env.insert("VARNIX_DATA", VARNIX_BUILD_DIR "/data");
+    env.insert("VARNIX_DATA", Home.filePath("data"));
     env.insert("SDL_AUDIODRIVER", "dummy");
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_RUNTIME_DIR", Home.path());
