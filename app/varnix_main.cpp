@@ -16,6 +16,8 @@
 #include "framework/settings_tree.h"
 #include "framework/text_util.h"
 #include "host/main_form.h"
+#include "host_tools/register_tool_windows.h"
+#include "host_tools/tool_host.h"
 
 namespace {
 const char* UsageText =
@@ -97,7 +99,11 @@ int main(int argc, char** argv) {
     int32_t scale_d = settings->Reader().ReadInteger("ScaleD", 100);
     int32_t font_size = settings->Reader().ReadInteger("FontSize", 10);
     {
+      RegisterToolWindows();
       TMainForm window(settings.get(), options);
+      ToolHost().SetDriver(&window.Driver());
+      ToolHost().Settings = settings.get();
+      ToolHost().CaptureFolder = Folders().CapturedFolder();
       window.ScaleM = scale_m;
       window.ScaleD = scale_d;
       window.FontSizeSetting = font_size;
@@ -107,6 +113,8 @@ int main(int argc, char** argv) {
       scale_m = window.ScaleM;
       scale_d = window.ScaleD;
       font_size = window.FontSizeSetting;
+      ToolHost().SetDriver(nullptr);
+      ToolHost().Settings = nullptr;
     }
     TLogScope finish("Finalization");
     settings->Writer().Reset();

@@ -1,5 +1,7 @@
 #include "host/main_form.h"
 
+#include "host_tools/tool_form.h"
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -187,8 +189,9 @@ void TMainForm::BuildMenus() {
   acceleration->setCheckable(true);
   QObject::connect(PowerMenu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
 
-  QMenu* tools = menu("SToolsMenuHint");
-  AddAction(tools, "SGrabInputItem", [this] { StartGrab(); });
+  ToolsMenu = menu("SToolsMenuHint");
+  QObject::connect(ToolsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
+  RebuildToolsMenu();
   menu("SAdditionsMenuHint");
 
   QMenu* view = menu("SViewMenu");
@@ -948,4 +951,19 @@ bool TMainForm::OpenDroppedFiles(const QMimeData& data) {
       return true;
     }
   return false;
+}
+
+void TMainForm::RebuildToolsMenu() {
+  ToolsMenu->clear();
+  AddAction(ToolsMenu, "SGrabInputItem", [this] { StartGrab(); });
+  if (Emu->Forms.Count() > 0) ToolsMenu->addSeparator();
+  for (int i = 0; i < Emu->Forms.Count(); ++i) {
+    auto* form = dynamic_cast<TToolForm*>(&Emu->Forms.Item(i));
+    if (!form) continue;
+    AddAction(ToolsMenu, form->MenuItem(), [form] {
+      form->show();
+      form->raise();
+      form->activateWindow();
+    });
+  }
 }

@@ -140,6 +140,8 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   Qt::WindowStates NormalState;
 
   QToolBar* Tools = nullptr;
+  QMenu* ToolsMenu = nullptr;  // fixed items, then the connected tool windows
+  void RebuildToolsMenu();
   QLabel* SpeedLabel = nullptr;
   std::vector<QLabel*> LedLabels;
   std::map<std::string, QAction*> Actions;  // by language identifier
