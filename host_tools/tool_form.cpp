@@ -78,4 +78,4 @@ void TToolForm::ReportError(const std::string& text) { ToolHost().ShowError(this
 
 QWidget* ToolWidget(TToolWindow& window) { return dynamic_cast<QWidget*>(&window); }
 
-QString Tr(const std::string& identifier) { return QString::fromStdString(Translate(identifier)); }
+QString TToolForm::Tr(const std::string& identifier) { return QString::fromStdString(Translate(identifier)); }

@@ -30,6 +30,9 @@ class TToolForm : public QWidget, public TToolWindow {
 
   void SaveSettings(TQrWriter& writer);
   void LoadSettings(TQrReader& reader);
+  // The translated text as a QString (a member, so the main window's own
+  // helper of that name does not clash with it).
+  static QString Tr(const std::string& identifier);
 
  protected:
   // Sets every visible text from the current language.
@@ -54,5 +57,3 @@ class TToolForm : public QWidget, public TToolWindow {
 
 // The Qt window behind a tool window, or none for windows of other kinds.
 QWidget* ToolWidget(TToolWindow& window);
-// Shorthand for the translated text as a QString.
-QString Tr(const std::string& identifier);
