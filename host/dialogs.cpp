@@ -5,6 +5,7 @@
 #include "framework/debug_log.h"
 #include "framework/languages.h"
 
+QString Tr(const std::string& identifier) { return QString::fromStdString(Translate(identifier)); }
 
 bool& AutoAnswerDialogs() {
   static bool automatic = false;

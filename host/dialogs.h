@@ -6,7 +6,6 @@
 #include <string>
 
 // The text of a language identifier (or the text itself) as a QString.
-// The translated text as a QString (shared with the tool windows, defined there).
 QString Tr(const std::string& identifier);
 
 // When set, every modal window closes itself with its default answer shortly
