@@ -105,6 +105,7 @@ TSafeFileStream::~TSafeFileStream() {
 }
 
 void TSafeFileStream::Commit() {
+  if (Committed) return;  // the file is in place already
   bool ok = std::fflush(File) == 0 && fsync(fileno(File)) == 0;
   ok = std::fclose(File) == 0 && ok;
   File = nullptr;

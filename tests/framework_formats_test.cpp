@@ -128,6 +128,7 @@ TEST_F(FormatsTest, ExporterReplacesTargetOnlyOnCommit) {
     TTestExporter exporter(target);
     exporter.Stream().WriteString("new");
     exporter.Commit();
+    exporter.Commit();  // a second commit changes nothing
   }
   bytes = ReadWholeFile(target);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
