@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "framework/byte_cursor.h"
 #include "framework/errors.h"
 #include "framework/stream.h"
 #include "framework/text_util.h"
@@ -195,22 +196,12 @@ void TQrBinaryGroupFiler::Load(TStream& stream) {
   if (stream.Read(head, 15) != 15 || std::string_view(head, 15) != BinaryStateHeader)
     throw EEmulatorError("TQrBinaryGroupFiler: Unkown header");
   std::vector<uint8_t> data = stream.ReadAll();
-  size_t pos = 0;
-  auto take = [&](size_t count) -> const uint8_t* {
-    if (count > data.size() - pos) throw EReadError();
-    const uint8_t* p = data.data() + pos;
-    pos += count;
-    return p;
-  };
-  auto little = [&](size_t count) {
-    const uint8_t* p = take(count);
-    uint64_t v = 0;
-    for (size_t i = 0; i < count; ++i) v |= uint64_t(p[i]) << (8 * i);
-    return v;
-  };
+  TByteCursor in(data);
+  auto take = [&](size_t count) { return in.Take(count); };
+  auto little = [&](size_t count) { return in.Little(count); };
   TQrGroupItem* current = RootItem.get();
   int depth = 0;
-  while (pos < data.size()) {
+  while (!in.AtEnd()) {
     uint8_t tag = *take(1);
     size_t name_length = *take(1);
     std::string name(reinterpret_cast<const char*>(take(name_length)), name_length);
@@ -260,10 +251,9 @@ void TQrBinaryGroupFiler::Load(TStream& stream) {
         break;
       }
       default: {
-        int32_t length = static_cast<int32_t>(uint32_t(little(4)));
-        if (length < 0 || size_t(length) > data.size() - pos) throw EReadError();
+        size_t length = in.Length();
         value.Kind = tag == TagString ? TKind::String : TKind::Binary;
-        value.Bytes.assign(reinterpret_cast<const char*>(take(size_t(length))), size_t(length));
+        value.Bytes.assign(reinterpret_cast<const char*>(take(length)), length);
         break;
       }
     }
