@@ -1,5 +1,19 @@
 #include "z80/spectrum/zx_atm.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "framework/state_reader.h"
+#include "framework/state_writer.h"
+#include "z80/zilog80.h"
+
+namespace {
+
+// The Turbo 2 firmware image: 48 BASIC, TR-DOS, 128 editor, system.
+constexpr int32_t ManagedRomPages = 4;
+
+}  // namespace
+
 TZXATM::TZXATM() {
   SetFrequency(3500000);
   TrDosSlot = false;
@@ -7,27 +21,71 @@ TZXATM::TZXATM() {
   ResetBanks(RomOffset);
 }
 
+TZXATM::~TZXATM() = default;
+
+void TZXATM::InstallMemoryManager() {
+  Manager = std::make_unique<TATMMemoryManager>();
+  Manager->Reset();
+  MapManagedWindows();
+}
+
 void TZXATM::Reset() {
   TZXSpectrum128::Reset();
   ResetBanks(RomOffset);
   LoadRom();
+  if (Manager) {
+    Manager->Reset();
+    MapManagedWindows();
+  }
 }
 
-// The system ROM comes last in the firmware image; the block's ROM area
-// starts with it.
-void TZXATM::LoadRom() { ReadRomImage(49152); }
+// Without the manager the block's ROM area starts with the image's last
+// page; with it the whole image is there, one page per ROM page number.
+void TZXATM::LoadRom() { ReadRomImage(Manager ? 0 : 49152); }
+
+void TZXATM::MapManagedWindows() {
+  const TATMMemoryManager::TLayout layout{RamPages(), RomOffset, ManagedRomPages};
+  Banks = Manager->Windows(layout, Port7FFD, FdfdPageMask ? PortFDFD & FdfdPageMask : -1);
+  MapBanks();
+}
 
 void TZXATM::UpdateHighPage() {
+  if (Manager) {
+    MapManagedWindows();
+    return;
+  }
   // Page numbers past the 32 pages wrap around (RamPage keeps the low bits).
   Banks[3] = RamPage((Port7FFD & 7) | (PortFDFD & FdfdPageMask) << 3);
   MapBanks();
 }
 
+void TZXATM::ComputeRomPage() {
+  if (Manager) {
+    MapManagedWindows();
+    return;
+  }
+  TZXSpectrum128::ComputeRomPage();
+}
+
 bool TZXATM::WriteModelPort(uint16_t port, uint8_t value) {
+  if (std::getenv("ATM_TRACE") && ((port & 0xFF) != 0xFE || (port >> 8) != 0)) std::fprintf(stderr, "PC=%04X OUT %04X,%02X\n", Processor()->PC, port, value);
   if (port == 0xFDFD) {
     PortFDFD = value;
     UpdateHighPage();
     return true;
+  }
+  if (Manager) {
+    if ((port & 0xFF) == 0x77) {
+      Manager->WriteSystemPort(port, value);
+      MapManagedWindows();
+      return true;
+    }
+    if ((port & 0xFF) == 0xF7) {
+      Manager->WritePageRegister(port, value, Port7FFD);
+      MapManagedWindows();
+      return true;
+    }
+    return false;
   }
   if ((port & 0xFF00) == 0 && (port & 0x1F) == 0x1E) {
     if (port & 0x80) {
@@ -42,4 +100,22 @@ bool TZXATM::WriteModelPort(uint16_t port, uint8_t value) {
     return true;
   }
   return false;
+}
+
+void TZXATM::SaveState(TQrWriter& writer) {
+  TZXSpectrum128::SaveState(writer);
+  if (!Manager) return;
+  writer.WriteByte("ATMSystemPort", Manager->SystemValue);
+  writer.WriteByte("ATMSystemAddress", Manager->SystemAddress);
+  writer.WriteBinary("ATMPages", Manager->Pages.data(), static_cast<int32_t>(Manager->Pages.size()));
+}
+
+void TZXATM::LoadState(TQrReader& reader) {
+  TZXSpectrum128::LoadState(reader);
+  if (!Manager) return;
+  Manager->SystemValue = reader.ReadByte("ATMSystemPort", Manager->SystemValue);
+  Manager->SystemAddress = reader.ReadByte("ATMSystemAddress", Manager->SystemAddress);
+  reader.ReadBinary("ATMPages", Manager->Pages.data(), static_cast<int32_t>(Manager->Pages.size()));
+  // Every window follows from the registers, whatever offsets the document holds.
+  MapManagedWindows();
 }

@@ -4,6 +4,9 @@
 
 class TZXATMTurbo2 : public TZXATM {
  public:
-  TZXATMTurbo2() { FdfdPageMask = 0; }
+  TZXATMTurbo2() {
+    FdfdPageMask = 0;
+    InstallMemoryManager();
+  }
   const char* ClassName() const override { return "TZXATMTurbo2"; }
 };

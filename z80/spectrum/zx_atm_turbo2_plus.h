@@ -4,6 +4,9 @@
 
 class TZXATMTurbo2Plus : public TZXATM {
  public:
-  TZXATMTurbo2Plus() { FdfdPageMask = 7; }
+  TZXATMTurbo2Plus() {
+    FdfdPageMask = 7;
+    InstallMemoryManager();
+  }
   const char* ClassName() const override { return "TZXATMTurbo2Plus"; }
 };

@@ -4,6 +4,9 @@
 
 class TZXATMTurbo2PlusPlus : public TZXATM {
  public:
-  TZXATMTurbo2PlusPlus() { FdfdPageMask = 0; }
+  TZXATMTurbo2PlusPlus() {
+    FdfdPageMask = 0;
+    InstallMemoryManager();
+  }
   const char* ClassName() const override { return "TZXATMTurbo2PlusPlus"; }
 };
