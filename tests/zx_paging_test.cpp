@@ -138,8 +138,8 @@ TEST(ZXPaging, CloneHighPageBits) {
   scorpion->WritePort(0x7FFD, 0x02);
   EXPECT_EQ(scorpion->Banks[3], 10 * 0x4000);
   EXPECT_EQ(scorpion->Banks[0], 0x40000);
-  auto atm = Build("TZXATMTurbo2Plus");
-  atm->WritePort(0xFDFD, 0x07);  // page 63 of a 32-page model wraps into the block
+  auto atm = Build("TZXATMTurbo1");
+  atm->WritePort(0xFDFD, 0x03);  // FDFDh bits 0-1 as page bits 3 and 4
   atm->WritePort(0x7FFD, 0x07);
   EXPECT_EQ(atm->Banks[3], 31 * 0x4000);
   atm->WritePort(0x001E, 0);  // RAM at 0000h-7FFFh

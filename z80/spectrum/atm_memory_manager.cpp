@@ -1,31 +1,25 @@
 #include "z80/spectrum/atm_memory_manager.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-static bool AtmTrace() {
-  static const bool on = std::getenv("ATM_TRACE") != nullptr;
-  return on;
-}
+#include <cstddef>
 
 void TATMMemoryManager::Reset() {
   SystemValue = 0;
   SystemAddress = 0;
-  Pages.fill(0xFF);
+  // An unwritten register shows the last ROM page, as the whole manager
+  // does while it is off.
+  Pages.fill(0);
 }
 
 void TATMMemoryManager::WriteSystemPort(uint16_t port, uint8_t value) {
-  if (AtmTrace()) std::fprintf(stderr, "OUT %04X,%02X\n", port, value);
   SystemValue = value;
   SystemAddress = static_cast<uint8_t>(port >> 8);
 }
 
 void TATMMemoryManager::WritePageRegister(uint16_t port, uint8_t value, uint8_t port7ffd) {
-  if (AtmTrace()) std::fprintf(stderr, "OUT %04X,%02X (7FFD=%02X)\n", port, value, port7ffd);
   Pages[static_cast<size_t>(((port7ffd & 0x10) >> 2) | (port >> 14))] = value;
 }
 
-std::array<int32_t, 4> TATMMemoryManager::Windows(const TLayout& layout, uint8_t port7ffd, int32_t high_bits) const {
+std::array<int32_t, 4> TATMMemoryManager::Windows(const TLayout& layout, uint8_t port7ffd, int32_t high_bits, bool dos) const {
   std::array<int32_t, 4> banks{};
   const int32_t last_rom = layout.RomOffset + (layout.RomPages - 1) * 0x4000;
   if (!Enabled()) {
@@ -43,7 +37,7 @@ std::array<int32_t, 4> TATMMemoryManager::Windows(const TLayout& layout, uint8_t
       }
       banks[i] = (page % layout.RamPages) * 0x4000;
     } else {
-      if (reg & 0x80) page = (page & ~1) | ((port7ffd >> 4) & 1);
+      if (reg & 0x80) page = (page & ~1) | (dos ? 1 : 0);
       banks[i] = layout.RomOffset + (page % layout.RomPages) * 0x4000;
     }
   }

@@ -1,11 +1,7 @@
 #include "z80/spectrum/zx_atm.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
-#include "z80/zilog80.h"
 
 namespace {
 
@@ -25,6 +21,11 @@ TZXATM::~TZXATM() = default;
 
 void TZXATM::InstallMemoryManager() {
   Manager = std::make_unique<TATMMemoryManager>();
+  // The TR-DOS page follows 48 BASIC in the image; the trap listens while
+  // window 0 shows 48 BASIC.
+  TrDosSlot = true;
+  FirstRomOffset = RomOffset - 0x4000;
+  TrDosRomOffset = RomOffset + 0x4000;
   Manager->Reset();
   MapManagedWindows();
 }
@@ -41,11 +42,16 @@ void TZXATM::Reset() {
 
 // Without the manager the block's ROM area starts with the image's last
 // page; with it the whole image is there, one page per ROM page number.
-void TZXATM::LoadRom() { ReadRomImage(Manager ? 0 : 49152); }
+void TZXATM::LoadRom() {
+  if (Manager)
+    TZXSpectrum128::LoadRom();
+  else
+    ReadRomImage(49152);
+}
 
 void TZXATM::MapManagedWindows() {
   const TATMMemoryManager::TLayout layout{RamPages(), RomOffset, ManagedRomPages};
-  Banks = Manager->Windows(layout, Port7FFD, FdfdPageMask ? PortFDFD & FdfdPageMask : -1);
+  Banks = Manager->Windows(layout, Port7FFD, FdfdPageMask ? PortFDFD & FdfdPageMask : -1, TrDosActive);
   MapBanks();
 }
 
@@ -68,7 +74,6 @@ void TZXATM::ComputeRomPage() {
 }
 
 bool TZXATM::WriteModelPort(uint16_t port, uint8_t value) {
-  if (std::getenv("ATM_TRACE") && ((port & 0xFF) != 0xFE || (port >> 8) != 0)) std::fprintf(stderr, "PC=%04X OUT %04X,%02X\n", Processor()->PC, port, value);
   if (port == 0xFDFD) {
     PortFDFD = value;
     UpdateHighPage();
