@@ -151,6 +151,34 @@ TEST(ZXFormatsSNA, Spectrum128ExportNamesPagesBy7FFDUnderSpecialPaging) {
     EXPECT_EQ(std::vector<uint8_t>(rest + k * 0x4000, rest + (k + 1) * 0x4000), PageBytes(machine, others[k]));
 }
 
+// The 128K layout holds RAM pages 0-7; a clone's higher page at C000h is
+// refused rather than saved as page 7FFDh AND 7.
+TEST(ZXFormatsSNA, HighPageAtC000IsRefused) {
+  const struct {
+    const char* Class;
+    uint16_t Port;
+    uint8_t Value;
+    bool Refused;
+  } rows[] = {{"TPentagon512", 0x7FFD, 0x43, true},  // page 11
+              {"TPentagon512", 0x7FFD, 0x03, false},
+              {"TScorpion256", 0x1FFD, 0x10, true},  // page 8
+              {"TProfi1024K", 0xDFFD, 0x01, true},   // page 8
+              {"TZXATMTurbo1", 0xFDFD, 0x03, true},  // page 24
+              {"TZXATMTurbo1", 0xFDFD, 0x00, false}};
+  for (const auto& row : rows) {
+    TZXFormatContext context(row.Class);
+    context.Spectrum128().WritePort(row.Port, row.Value);
+    TMemoryStream out;
+    if (row.Refused) {
+      EXPECT_THROW(TEmulatorSNAExporter::ExportTo(out, context), EEmulatorError) << row.Class;
+      EXPECT_EQ(out.Size(), 0) << "nothing written";
+    } else {
+      TEmulatorSNAExporter::ExportTo(out, context);
+      EXPECT_EQ(out.Size(), 131103) << row.Class;
+    }
+  }
+}
+
 TEST(ZXFormatsSNA, LockedPagingIsOpenedForTheSnapshot) {
   TZXFormatContext source("TZXSpectrum128");
   source.Spectrum128().WritePort(0x7FFD, 0x16);

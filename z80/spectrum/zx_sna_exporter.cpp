@@ -1,5 +1,6 @@
 #include "z80/spectrum/zx_sna_exporter.h"
 
+#include <string>
 #include <vector>
 
 #include "framework/errors.h"
@@ -19,6 +20,14 @@ void TEmulatorSNAExporter::ExportTo(TStream& stream, TDocumentContext& context) 
   const TZilog80& cpu = *machine->Processor();
   const TMemory& memory = *machine->Memory();
   auto* paged = dynamic_cast<TZXSpectrum128*>(machine);
+  // A RAM page above 7 at C000h (Pentagon, Scorpion, Profi and ATM
+  // extensions) has no place in the 128K layout: saving page 7FFDh AND 7
+  // instead would hand the program other memory than it runs with.
+  if (paged) {
+    const int32_t high_page = paged->Banks[3] / Page;
+    if (high_page >= 8 && high_page < paged->RamPages())
+      ZXFormatError("SZXErrorSNAHighPage", "page " + std::to_string(high_page));
+  }
 
   uint16_t sp = cpu.GetSP();
   std::vector<uint8_t> ram(3 * Page);
