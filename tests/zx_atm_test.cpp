@@ -133,6 +133,26 @@ TEST(ZXATMManager, MarkedWindowsTakePageBitsFrom7FFDAndTrDos) {
   EXPECT_EQ(plus->Banks[3], 15 * 0x4000);
 }
 
+// Once the firmware leaves its system mode (A9 = 1 at port xx77h), Spectrum
+// programs may use ports xx77h and xxF7h for other things: only TR-DOS
+// reaches the manager then.
+TEST(ZXATMManager, SpectrumModeHidesThePortsOutsideTrDos) {
+  auto m = BuildATM("TZXATMTurbo2");
+  m->Memory()->SetByte(RomStart + 0x4000 + 0x2F00, 0xC9);
+  m->LoadRom();
+  Program(*m, 0x10, {Marked(RomPage(0)), RamPage(5), RamPage(2), RamPage(0)});
+  m->WritePort(0xFF77, 0x03);
+  ASSERT_EQ(m->Banks[3], 0);
+  m->WritePort(0xFFF7, RamPage(9));
+  m->WritePort(0x0077, 0x03);
+  EXPECT_EQ(m->Banks[3], 0) << "ignored";
+  EXPECT_TRUE(m->MemoryManager()->Enabled());
+  m->Processor()->PC = 0x3D2F;  // TR-DOS
+  m->Processor()->Execute(m->Processor()->LocalTacts + 1);
+  m->WritePort(0xFFF7, RamPage(9));
+  EXPECT_EQ(m->Banks[3], 9 * 0x4000);
+}
+
 TEST(ZXATMManager, RegistersTravelInTheStateAndDecideTheWindows) {
   auto m = BuildATM("TZXATMTurbo2PlusPlus");
   Program(*m, 0x10, {RamPage(6), RamPage(1), RamPage(12), RomPage(2)});
@@ -191,6 +211,21 @@ TEST_P(ZXATMFirmware, MenuStartsSpectrum48) {
 
 INSTANTIATE_TEST_SUITE_P(Models, ZXATMFirmware,
                          testing::Values("ZX/ATMTurbo2.cfg", "ZX/ATMTurbo2Plus.cfg", "ZX/ATMTurbo2PlusPlus.cfg"));
+
+// TR-DOS 48 enters TR-DOS through the ROM trap; its own code then sets up
+// the manager, which listens while TR-DOS runs.
+TEST(ZXATMFirmwareStart, TrDos48Prompt) {
+  TZXBench bench("ZX/ATMTurbo2Plus.cfg");
+  ASSERT_NE(bench.Machine, nullptr);
+  bench.Run(100);
+  bench.Tap(40);
+  bench.Run(10);
+  bench.Tap(13);
+  bench.Run(600);
+  const auto screen = MachineScreenText(*bench.Machine, 0x83D00);
+  EXPECT_EQ(screen[1], "     * TR-DOS Ver 5.03 *") << JoinLines(screen);
+  EXPECT_EQ(screen[23].substr(0, 2), "A>") << JoinLines(screen);
+}
 
 // SPECTRUM 128 maps the 128 editor, whose menu offers the TR-DOS page.
 TEST(ZXATMFirmwareStart, Spectrum128Menu) {

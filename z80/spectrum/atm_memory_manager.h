@@ -30,6 +30,9 @@ class TATMMemoryManager {
   // write was 1; before that every window shows the last ROM page.
   bool Enabled() const { return (SystemAddress & 0x01) != 0; }
   uint8_t VideoMode() const { return SystemValue & 7; }
+  // A9 = 0 in the last system port write: the firmware's own mode, in which
+  // the manager's ports are decoded whatever runs.
+  bool SystemMode() const { return (SystemAddress & 0x02) == 0; }
 
   uint8_t SystemValue = 0;
   // A8-A15 of the last system port write.

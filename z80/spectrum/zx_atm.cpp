@@ -80,6 +80,9 @@ bool TZXATM::WriteModelPort(uint16_t port, uint8_t value) {
     return true;
   }
   if (Manager) {
+    // Spectrum software is free to use these port numbers: the manager
+    // listens only in system mode or while TR-DOS runs.
+    if (!TrDosActive && !Manager->SystemMode()) return false;
     if ((port & 0xFF) == 0x77) {
       Manager->WriteSystemPort(port, value);
       MapManagedWindows();
