@@ -1,5 +1,5 @@
 #pragma once
-// The ATM Turbo 2: the C000h page from 7FFDh alone.
+// The ATM Turbo 2: every window from the memory manager.
 #include "z80/spectrum/zx_atm.h"
 
 class TZXATMTurbo2 : public TZXATM {

@@ -1,5 +1,6 @@
 #pragma once
-// The ATM Turbo 2+: FDFDh bits 0-2 as C000h page bits 3-5.
+// The ATM Turbo 2+: the memory manager, with FDFDh bits 0-2 as page bits 3-5
+// of the RAM windows that take their low bits from 7FFDh.
 #include "z80/spectrum/zx_atm.h"
 
 class TZXATMTurbo2Plus : public TZXATM {
