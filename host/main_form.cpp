@@ -191,8 +191,9 @@ void TMainForm::BuildMenus() {
 
   ToolsMenu = menu("SToolsMenuHint");
   QObject::connect(ToolsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
+  AdditionsMenu = menu("SAdditionsMenuHint");
+  QObject::connect(AdditionsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
   RebuildToolsMenu();
-  menu("SAdditionsMenuHint");
 
   QMenu* view = menu("SViewMenu");
   AddAction(view, "SFullScreenItem", [this] { SetFullScreen(!IsFullScreenMode); })->setCheckable(true);
@@ -955,15 +956,25 @@ bool TMainForm::OpenDroppedFiles(const QMimeData& data) {
 
 void TMainForm::RebuildToolsMenu() {
   ToolsMenu->clear();
+  AdditionsMenu->clear();
   AddAction(ToolsMenu, "SGrabInputItem", [this] { StartGrab(); });
   if (Emu->Forms.Count() > 0) ToolsMenu->addSeparator();
-  for (int i = 0; i < Emu->Forms.Count(); ++i) {
-    auto* form = dynamic_cast<TToolForm*>(&Emu->Forms.Item(i));
-    if (!form) continue;
-    AddAction(ToolsMenu, form->MenuItem(), [form] {
+  std::vector<TToolForm*> last;
+  auto offer = [this](QMenu* menu, TToolForm* form) {
+    AddAction(menu, form->MenuItem(), [form] {
       form->show();
       form->raise();
       form->activateWindow();
     });
+  };
+  for (int i = 0; i < Emu->Forms.Count(); ++i) {
+    auto* form = dynamic_cast<TToolForm*>(&Emu->Forms.Item(i));
+    if (!form) continue;
+    if (form->MenuPlacement() == 1)
+      last.push_back(form);
+    else
+      offer(form->MenuPlacement() == 2 ? AdditionsMenu : ToolsMenu, form);
   }
+  if (!last.empty()) ToolsMenu->addSeparator();
+  for (TToolForm* form : last) offer(ToolsMenu, form);
 }

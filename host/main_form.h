@@ -141,6 +141,7 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
 
   QToolBar* Tools = nullptr;
   QMenu* ToolsMenu = nullptr;  // fixed items, then the connected tool windows
+  QMenu* AdditionsMenu = nullptr;  // tool windows placed there
   void RebuildToolsMenu();
   QLabel* SpeedLabel = nullptr;
   std::vector<QLabel*> LedLabels;
