@@ -18,10 +18,10 @@
 #include "host_tools/crack_search_dialog.h"
 #include "host_tools/register_tool_windows.h"
 #include "modal_dialog.h"
+#include "spectrum48_bench.h"
 #include "tool_test_support.h"
-#include "../tests/zx_test_support.h"
-#include "z80/zilog80.h"
 #include "z80/memory.h"
+#include "z80/zilog80.h"
 
 namespace {
 // Two memory blocks, the second one small, and nothing else to search.
@@ -332,8 +332,9 @@ TEST_F(CrackFormTest, OfferedForEveryMachineWithAMemoryBlock) {
   std::vector<std::string> names;
   for (int i = 0; i < forms.Count(); ++i) {
     names.push_back(forms.Name(i));
-    if (names.back() == "TCrackForm")
+    if (names.back() == "TCrackForm") {
       EXPECT_EQ(dynamic_cast<TToolForm*>(ToolWidget(forms.Item(i)))->MenuPlacement(), 2) << "the Additions menu";
+    }
   }
   forms.Disconnect();
   EXPECT_NE(std::find(names.begin(), names.end(), "TCrackForm"), names.end());
@@ -348,7 +349,7 @@ TEST_F(CrackFormTest, OfferedForEveryMachineWithAMemoryBlock) {
 // stops. The search finds the counter by its falling values alone, and
 // freezing it keeps the program alive.
 TEST_F(CrackFormTest, TheSearchFindsAndFreezesALivesCounterInARunning48KProgram) {
-  TZXBench bench("ZX/Spectrum48.cfg");
+  TSpectrum48Bench bench;
   ASSERT_NE(bench.Machine, nullptr);
   bench.Run(150);
   TZilog80& cpu = *bench.Machine->Processor();

@@ -2,17 +2,18 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "../tests/zx_test_support.h"
 #include "framework/stream.h"
 #include "framework/tool_windows.h"
 #include "host_tools/register_tool_windows.h"
 #include "host_tools/zx_poke_manager_form.h"
+#include "spectrum48_bench.h"
 #include "tool_test_support.h"
+#include "z80/memory.h"
 
 class ZXPokeManagerFormTest : public ToolWindowTest {};
 
 TEST_F(ZXPokeManagerFormTest, BoxesShowTheMemoryAndSwitchTheCheats) {
-  TZXBench bench("ZX/Spectrum48.cfg");
+  TSpectrum48Bench bench;
   ASSERT_NE(bench.Machine, nullptr);
   bench.Run(100);
   // Frames as the program's driver runs them, with the windows told after each.
@@ -96,7 +97,7 @@ TEST_F(ZXPokeManagerFormTest, OfferedForSpectrumModelsOnly) {
     forms.Disconnect();
     return result;
   };
-  TZXBench bench("ZX/Spectrum48.cfg");
+  TSpectrum48Bench bench;
   ASSERT_NE(bench.Machine, nullptr);
   std::vector<std::string> spectrum = names(*bench.Machine);
   EXPECT_NE(std::find(spectrum.begin(), spectrum.end(), "TZXPokeManagerForm"), spectrum.end());
