@@ -190,6 +190,8 @@ void TMainForm::BuildMenus() {
   QObject::connect(PowerMenu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
 
   ToolsMenu = menu("SToolsMenuHint");
+  // Made once: the menu is rebuilt every time it opens, and the item keeps its hot key.
+  GrabAction = AddAction(nullptr, "SGrabInputItem", [this] { StartGrab(); });
   QObject::connect(ToolsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
   AdditionsMenu = menu("SAdditionsMenuHint");
   QObject::connect(AdditionsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
@@ -955,17 +957,27 @@ bool TMainForm::OpenDroppedFiles(const QMimeData& data) {
 }
 
 void TMainForm::RebuildToolsMenu() {
+  // The window items of the last rebuild go, or every opening of a menu would
+  // leave more actions on the main window.
+  for (QAction* action : ToolWindowActions) {
+    auto found = Actions.find(action->data().toString().toStdString());
+    if (found != Actions.end() && found->second == action) Actions.erase(found);
+    delete action;
+  }
+  ToolWindowActions.clear();
   ToolsMenu->clear();
   AdditionsMenu->clear();
-  AddAction(ToolsMenu, "SGrabInputItem", [this] { StartGrab(); });
+  ToolsMenu->addAction(GrabAction);
   if (Emu->Forms.Count() > 0) ToolsMenu->addSeparator();
   std::vector<TToolForm*> last;
   auto offer = [this](QMenu* menu, TToolForm* form) {
-    AddAction(menu, form->MenuItem(), [form] {
+    QAction* item = AddAction(menu, form->MenuItem(), [form] {
       form->show();
       form->raise();
       form->activateWindow();
     });
+    item->setText(Tr(form->MenuItem()));
+    ToolWindowActions.push_back(item);
   };
   for (int i = 0; i < Emu->Forms.Count(); ++i) {
     auto* form = dynamic_cast<TToolForm*>(&Emu->Forms.Item(i));

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 
 #include "framework/computer.h"
 #include "framework/file_formats.h"
@@ -200,10 +201,16 @@ void TCrackForm::RunDialog(bool for_sieve) {
   block = SelectedBlock();
   if (!block) return;
   dialog.Store(Engine);
-  if (for_sieve)
-    Engine.Sieve(*block);
-  else
-    Engine.Search(*block);
+  try {
+    if (for_sieve)
+      Engine.Sieve(*block);
+    else
+      Engine.Search(*block);
+  } catch (const std::bad_alloc&) {
+    // An unknown value over a block of megabytes makes many millions of candidates.
+    Engine.Search(TCrackBlock{});
+    ReportError(Translate("SCrackTooManyCandidates"));
+  }
   FillCandidates();
   Refresh();
 }
