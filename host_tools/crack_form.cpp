@@ -63,7 +63,10 @@ std::optional<uint32_t> ParseAddress(std::string text) {
   if (text.empty() || text.size() > 8) return std::nullopt;
   uint32_t value = 0;
   for (char c : text) {
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
     if (digit < 0) return std::nullopt;
     value = value << 4 | uint32_t(digit);
   }
@@ -145,7 +148,8 @@ void TCrackForm::Retranslate() {
   SaveButton->setText(Tr("SCrackSave"));
   ClearButton->setText(Tr("SCrackClear"));
   Candidates->setHorizontalHeaderLabels({Tr("SCrackAddress"), Tr("SCrackValue"), Tr("SCrackType")});
-  Watches->setHorizontalHeaderLabels({Tr("SCrackDescription"), Tr("SCrackAddress"), Tr("SCrackValue"), Tr("SCrackType")});
+  Watches->setHorizontalHeaderLabels(
+      {Tr("SCrackDescription"), Tr("SCrackAddress"), Tr("SCrackValue"), Tr("SCrackType")});
   FillCandidates();
   FillWatches();
 }
@@ -312,7 +316,8 @@ void TCrackForm::FreezeTick() {
 
 void TCrackForm::LoadWatchList() {
   int type = 1;
-  std::optional<std::string> name = ToolHost().Dialogs().OpenFile(this, Translate("SCrackLoad"), WatchListFilter(), type);
+  std::optional<std::string> name =
+      ToolHost().Dialogs().OpenFile(this, Translate("SCrackLoad"), WatchListFilter(), type);
   if (!name) return;
   try {
     Engine.LoadWatchList(*name);
@@ -325,7 +330,8 @@ void TCrackForm::LoadWatchList() {
 
 void TCrackForm::SaveWatchList() {
   int type = 1;
-  std::optional<std::string> name = ToolHost().Dialogs().SaveFile(this, Translate("SCrackSave"), WatchListFilter(), type);
+  std::optional<std::string> name =
+      ToolHost().Dialogs().SaveFile(this, Translate("SCrackSave"), WatchListFilter(), type);
   if (!name) return;
   try {
     Engine.SaveWatchList(*name);

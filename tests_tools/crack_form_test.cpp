@@ -269,7 +269,8 @@ TEST_F(CrackFormTest, WatchesAreEditedMaskedAndFrozenByTheTimer) {
   EXPECT_EQ(Form->FreezeInterval(), TCrackForm::DefaultFreezeInterval);
   QElapsedTimer clock;
   clock.start();
-  while (Memory.Ram->GetByte(0xA00) != 44 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (Memory.Ram->GetByte(0xA00) != 44 && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_EQ(Memory.Ram->GetByte(0xA00), 44) << "the timer froze the entry";
   EXPECT_EQ(Memory.Ram->GetByte(0x40), 1) << "an entry not frozen is left alone";
   Click("Freeze");
