@@ -190,9 +190,12 @@ void TMainForm::BuildMenus() {
   QObject::connect(PowerMenu, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
 
   ToolsMenu = menu("SToolsMenuHint");
+  // Made once: the menu is rebuilt every time it opens, and the item keeps its hot key.
+  GrabAction = AddAction(nullptr, "SGrabInputItem", [this] { StartGrab(); });
   QObject::connect(ToolsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
+  AdditionsMenu = menu("SAdditionsMenuHint");
+  QObject::connect(AdditionsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
   RebuildToolsMenu();
-  menu("SAdditionsMenuHint");
 
   QMenu* view = menu("SViewMenu");
   AddAction(view, "SFullScreenItem", [this] { SetFullScreen(!IsFullScreenMode); })->setCheckable(true);
@@ -954,16 +957,36 @@ bool TMainForm::OpenDroppedFiles(const QMimeData& data) {
 }
 
 void TMainForm::RebuildToolsMenu() {
+  // The window items of the last rebuild go, or every opening of a menu would
+  // leave more actions on the main window.
+  for (QAction* action : ToolWindowActions) {
+    auto found = Actions.find(action->data().toString().toStdString());
+    if (found != Actions.end() && found->second == action) Actions.erase(found);
+    delete action;
+  }
+  ToolWindowActions.clear();
   ToolsMenu->clear();
-  AddAction(ToolsMenu, "SGrabInputItem", [this] { StartGrab(); });
+  AdditionsMenu->clear();
+  ToolsMenu->addAction(GrabAction);
   if (Emu->Forms.Count() > 0) ToolsMenu->addSeparator();
-  for (int i = 0; i < Emu->Forms.Count(); ++i) {
-    auto* form = dynamic_cast<TToolForm*>(&Emu->Forms.Item(i));
-    if (!form) continue;
-    AddAction(ToolsMenu, form->MenuItem(), [form] {
+  std::vector<TToolForm*> last;
+  auto offer = [this](QMenu* menu, TToolForm* form) {
+    QAction* item = AddAction(menu, form->MenuItem(), [form] {
       form->show();
       form->raise();
       form->activateWindow();
     });
+    item->setText(Tr(form->MenuItem()));
+    ToolWindowActions.push_back(item);
+  };
+  for (int i = 0; i < Emu->Forms.Count(); ++i) {
+    auto* form = dynamic_cast<TToolForm*>(&Emu->Forms.Item(i));
+    if (!form) continue;
+    if (form->MenuPlacement() == 1)
+      last.push_back(form);
+    else
+      offer(form->MenuPlacement() == 2 ? AdditionsMenu : ToolsMenu, form);
   }
+  if (!last.empty()) ToolsMenu->addSeparator();
+  for (TToolForm* form : last) offer(ToolsMenu, form);
 }

@@ -141,6 +141,9 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
 
   QToolBar* Tools = nullptr;
   QMenu* ToolsMenu = nullptr;  // fixed items, then the connected tool windows
+  QMenu* AdditionsMenu = nullptr;  // tool windows placed there
+  std::vector<QAction*> ToolWindowActions;
+  QAction* GrabAction = nullptr;
   void RebuildToolsMenu();
   QLabel* SpeedLabel = nullptr;
   std::vector<QLabel*> LedLabels;

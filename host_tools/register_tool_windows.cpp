@@ -5,16 +5,20 @@
 #include "host_tools/audio_capture_form.h"
 #include "host_tools/ay8910_form.h"
 #include "host_tools/covox_form.h"
+#include "host_tools/crack_form.h"
 #include "host_tools/machine_form.h"
 #include "host_tools/monitor_form.h"
 #include "host_tools/speaker_form.h"
 #include "host_tools/tape_recorder_form.h"
 #include "host_tools/video_capture_form.h"
 #include "host_tools/wd1793_form.h"
+#include "host_tools/zx_poke_manager_form.h"
 #include "z80/ay8910.h"
 #include "z80/covox.h"
 #include "z80/kr1818vg93.h"
+#include "z80/memory.h"
 #include "z80/speaker.h"
+#include "z80/spectrum/zx_spectrum48.h"
 #include "z80/tape.h"
 
 template <class T>
@@ -41,4 +45,9 @@ void RegisterToolWindows() {
       {"TSpeakerForm", [](TComputer& m) { return m.FindDevice<TSpeaker>() != nullptr; }, Make<TSpeakerForm>, {}});
   RegisterToolWindowClass(
       {"TCovoxForm", [](TComputer& m) { return m.FindDevice<TCovox>() != nullptr; }, Make<TCovoxForm>, {}});
+  RegisterToolWindowClass(
+      {"TCrackForm", [](TComputer& m) { return m.FindDevice<TMemory>() != nullptr; }, Make<TCrackForm>, {}});
+  RegisterToolWindowClass({"TZXPokeManagerForm",
+                           [](TComputer& m) { return dynamic_cast<TZXSpectrum48*>(&m) != nullptr; },
+                           Make<TZXPokeManagerForm>, {}});
 }

@@ -22,6 +22,9 @@ class TToolForm : public QWidget, public TToolWindow {
 
   const std::string& FormName() const { return Name; }
   const std::string& MenuItem() const { return MenuItemId; }
+  // Where the main window offers the window: 0 the Tools menu, 1 the end of
+  // Tools after a separator, 2 the Additions menu.
+  int MenuPlacement() const { return Placement; }
   TComputer* Machine() const { return Computer; }
 
   // Subclasses call these first (Connect) and last (Disconnect).
@@ -41,6 +44,7 @@ class TToolForm : public QWidget, public TToolWindow {
   virtual void SaveOwnSettings(TQrWriter& writer) {}
   virtual void LoadOwnSettings(TQrReader& reader) {}
   void ReportError(const std::string& text);
+  void SetMenuPlacement(int placement) { Placement = placement; }
   // Counts nested refreshes so the controls' change signals do not feed back.
   int Updating = 0;
   struct TUpdateGuard {
@@ -53,6 +57,7 @@ class TToolForm : public QWidget, public TToolWindow {
   void UpdateCaption();
   std::string Name, CaptionId, MenuItemId;
   TComputer* Computer = nullptr;
+  int Placement = 0;
 };
 
 // The Qt window behind a tool window, or none for windows of other kinds.

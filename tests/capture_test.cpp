@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "test_paths.h"
+#include "zx_test_support.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "framework/machine_registry.h"
 #include "framework/folders.h"
@@ -13,6 +15,7 @@
 #include "output/sound_device.h"
 #include "output/test_computer.h"
 #include "output/wave_sounder.h"
+#include "z80/zilog80.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +50,30 @@ class CaptureTest : public testing::Test {
     fs::create_directories(Dir);
   }
   void TearDown() override { fs::remove_all(Dir); }
+  // Captures 500 frames of a display, each one after run_frame, and has the
+  // file checked by ffprobe (codec, rate, frames, width) and decoded by ffmpeg.
+  void CaptureAndProbe(TDrawDevice& display, const std::string& file, int32_t period, const std::string& rate,
+                       int frames, const std::function<void()>& run_frame) {
+    TVideoCapture capture(Dir);
+    capture.SetDisplay(&display);
+    capture.SetPeriod(period);
+    capture.NewFile(Dir + file);
+    capture.StartCapture();
+    for (int frame = 0; frame < 500; ++frame) {
+      run_frame();
+      capture.OnFrame();
+    }
+    capture.CloseFile();
+    std::string probe = Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                              "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 " +
+                              Dir + file);
+    EXPECT_NE(probe.find("codec_name=ffv1"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("r_frame_rate=" + rate), std::string::npos) << probe;
+    EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(frames)), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=" + std::to_string(display.VisibleWidth())), std::string::npos) << probe;
+    std::string decode = Shell("ffmpeg -v error -i " + Dir + file + " -f null -");
+    EXPECT_EQ(decode, "") << file << " decodes cleanly";
+  }
   std::string Dir;
 };
 
@@ -58,31 +85,21 @@ TEST_F(CaptureTest, TenSecondVideoPassesFfprobe) {
     const char* rate;
     int frames;
   } cases[] = {{"every.avi", 0, "50/1", 500}, {"third.mkv", 2, "16/1", 166}};
-  for (auto& c : cases) {
-    TVideoCapture capture(Dir);
-    capture.SetDisplay(computer->Display());
-    capture.SetPeriod(c.period);
-    capture.NewFile(Dir + c.file);
-    capture.StartCapture();
-    for (int frame = 0; frame < 500; ++frame) {
-      RunFrame(*computer);
-      capture.OnFrame();
-    }
-    capture.CloseFile();
-    std::string probe = Shell("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                            "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 " +
-                            Dir + c.file);
-    EXPECT_NE(probe.find("codec_name=ffv1"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("r_frame_rate=" + std::string(c.rate)), std::string::npos) << probe;
-    EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(c.frames)), std::string::npos) << probe;
-    EXPECT_NE(probe.find("width=" + std::to_string(computer->Display()->VisibleWidth())), std::string::npos) << probe;
-    std::string decode = Shell("ffmpeg -v error -i " + Dir + c.file + " -f null -");
-    EXPECT_EQ(decode, "") << "decodes cleanly";
-  }
+  for (auto& c : cases)
+    CaptureAndProbe(*computer->Display(), c.file, c.period, c.rate, c.frames, [&] { RunFrame(*computer); });
   TVideoCapture capture(Dir);
   capture.SetDisplay(computer->Display());
   capture.SetPeriod(2);
   EXPECT_EQ(capture.FramesPerSecondText(), "16.6666666666667");
+}
+
+// The real 48K through the same chain: firmware, the ULA's beam-drawn screen
+// and its border.
+TEST_F(CaptureTest, TenSecondsOfTheReal48KPassFfprobe) {
+  TZXBench bench("ZX/Spectrum48.cfg");
+  ASSERT_NE(bench.Machine, nullptr);
+  CaptureAndProbe(*bench.Machine->Display(), "spectrum.avi", 0, "50/1", 500, [&] { bench.Run(1); });
+  EXPECT_EQ(bench.Machine->Processor()->GetIY(), 0x5C3A) << "BASIC was running while it was captured";
 }
 
 TEST_F(CaptureTest, SizesPercentsAndClamping) {

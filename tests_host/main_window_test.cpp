@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -12,10 +13,13 @@
 
 #include "framework/computer.h"
 #include "framework/emulator.h"
+#include "framework/languages.h"
+#include "framework/tool_windows.h"
 #include "framework/virtual_keys.h"
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
 #include "host/main_form.h"
+#include "host_tools/register_tool_windows.h"
 #include "output/draw_device.h"
 #include "output/none_sounder.h"
 #include "output/test_computer.h"
@@ -185,4 +189,41 @@ TEST(MainWindow, DroppedFilesAreOpened) {
   EXPECT_EQ(form.Emulator().Common.RecentFiles.Items().size(), 1u);  // the broken one was refused
   EXPECT_NE(form.Machine(), nullptr);
   AutoAnswerDialogs() = false;
+}
+
+TEST(MainWindow, ToolWindowsAreOfferedInTheMenuOfTheirPlacement) {
+  RegisterToolWindows();
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  AutoAnswerDialogs() = true;
+  {
+    TMainForm form(nullptr);
+    const int index = form.Emulator().Catalogue.IndexOf("ZX/Spectrum48.cfg", "");
+    ASSERT_GE(index, 0);
+    form.Emulator().SetMachineIndex(index);
+    // The items of a menu as it is opened.
+    auto items = [&form](const std::string& menu_id) {
+      std::set<std::string> texts;
+      for (QAction* entry : form.menuBar()->actions())
+        if (entry->menu() && entry->text().toStdString() == Translate(menu_id)) {
+          emit entry->menu()->aboutToShow();
+          for (QAction* item : entry->menu()->actions())
+            if (!item->isSeparator()) texts.insert(item->text().toStdString());
+        }
+      return texts;
+    };
+    std::set<std::string> tools = items("SToolsMenuHint"), additions = items("SAdditionsMenuHint");
+    EXPECT_TRUE(tools.count(Translate("SMonitorItem")));
+    EXPECT_TRUE(tools.count(Translate("SGrabInputItem")));
+    EXPECT_FALSE(tools.count(Translate("SCrackItem")));
+    EXPECT_EQ(additions, (std::set<std::string>{Translate("SCrackItem"), Translate("SZXPokeManagerItem")}));
+    // Opening the menus again does not pile up actions on the window.
+    const auto actions = form.actions().size();
+    items("SToolsMenuHint");
+    items("SAdditionsMenuHint");
+    EXPECT_EQ(form.actions().size(), actions);
+  }
+  AutoAnswerDialogs() = false;
+  std::vector<std::string> names;
+  for (const TToolWindowClass& c : ToolWindowClasses()) names.push_back(c.Name);
+  for (const std::string& name : names) UnregisterToolWindowClass(name);
 }
