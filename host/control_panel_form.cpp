@@ -53,7 +53,7 @@ TControlPanelForm::TControlPanelForm(TEmulator& emulator, std::function<void()> 
 
 TControlPanelForm::~TControlPanelForm() {
   Languages().CurrentTexts().RemoveListener(this);
-  ReleaseTyped();
+  ReleaseAll();  // no key of the machine stays held by a window that is gone
 }
 
 void TControlPanelForm::LoadSkin() {
@@ -125,6 +125,12 @@ void TControlPanelForm::ReleaseTyped() {
   for (int button : held) SetButton(button, false);
 }
 
+void TControlPanelForm::ReleaseAll() {
+  Typed.clear();
+  for (size_t i = 0; i < PanelSkin.Controls.size(); ++i)
+    if (PanelSkin.Controls[i].Kind == TPanelControlKind::Button) SetButton(int(i), false);
+}
+
 void TControlPanelForm::keyPressEvent(QKeyEvent* event) {
   HandleKey(event->key(), event->text(), true, event->isAutoRepeat());
 }
@@ -152,7 +158,7 @@ void TControlPanelForm::showEvent(QShowEvent* event) {
 
 void TControlPanelForm::hideEvent(QHideEvent* event) {
   RefreshTimer.stop();
-  ReleaseTyped();
+  ReleaseAll();
   QMainWindow::hideEvent(event);
 }
 

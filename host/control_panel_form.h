@@ -55,6 +55,7 @@ class TControlPanelForm : public QMainWindow {
   TMachine* Machine() const;
   void Retranslate();
   void ReleaseTyped();
+  void ReleaseAll();
   void Tick();
 
   TEmulator& Emulator;

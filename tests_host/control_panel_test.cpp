@@ -98,6 +98,12 @@ TEST_F(ControlPanel, ClickingAButtonHoldsThatSpectrumKeyUntilReleased) {
     EXPECT_FALSE(Machine->IsKeyDown(c.Key));
     EXPECT_FALSE(Form->Skin().Controls[size_t(button)].Down);
   }
+  // Hiding the window lets go of a key the mouse still holds.
+  const QPoint one = Form->View()->ToWidget(cases[0].PanelRect).center();
+  Mouse(QEvent::MouseButtonPress, one);
+  ASSERT_TRUE(Machine->IsKeyDown(cases[0].Key));
+  Form->hide();
+  EXPECT_FALSE(Machine->IsKeyDown(cases[0].Key));
 }
 
 TEST_F(ControlPanel, TypedTextPressesTheButtonOfTheKeyTable) {
