@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include "framework/debug_log.h"
 #include "framework/emulator.h"
@@ -31,6 +33,10 @@ TControlPanelForm::TControlPanelForm(TEmulator& emulator, std::function<void()> 
   Picture->SmoothLamps = Emulator.Common.SmoothSegments;
   Picture->OnButton = [this](int control, bool down) { SetButton(control, down); };
   Picture->OnTrackBar = [this](int control, int position) { SetTrackBar(control, position); };
+  Picture->OnHover = [this](int control) {
+    const bool named = control >= 0 && !PanelSkin.Controls[size_t(control)].Name.empty();
+    statusBar()->showMessage(named ? QString::fromStdString(PanelSkin.Controls[size_t(control)].Name) : QString());
+  };
   Picture->setMinimumSize(PanelSkin.MinimumSize() + QSize(64, 32));
   setCentralWidget(Picture);
 
@@ -40,6 +46,10 @@ TControlPanelForm::TControlPanelForm(TEmulator& emulator, std::function<void()> 
   });
   Menu->addSeparator();
   CloseItem = Menu->addAction(QString(), this, [this] { hide(); });
+  Tools = addToolBar(QString());
+  Tools->setMovable(false);
+  Tools->addAction(PauseItem);
+  statusBar()->setSizeGripEnabled(false);
   Languages().CurrentTexts().AddListener(this, [this] { Retranslate(); });
   Retranslate();
 
@@ -48,7 +58,8 @@ TControlPanelForm::TControlPanelForm(TEmulator& emulator, std::function<void()> 
   // The window's frame is known only once it is shown; until then the
   // picture area alone is sized.
   const QSize client = ClientSizeFor(PanelSkin.Size);
-  resize(client + QSize(0, menuBar()->sizeHint().height()));
+  resize(client + QSize(0, menuBar()->sizeHint().height() + Tools->sizeHint().height() +
+                              statusBar()->sizeHint().height()));
 }
 
 TControlPanelForm::~TControlPanelForm() {

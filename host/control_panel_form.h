@@ -13,6 +13,7 @@
 #include "host/panel_skin.h"
 
 class QMenu;
+class QToolBar;
 class TEmulator;
 class TMachine;
 class TPanelView;
@@ -66,6 +67,7 @@ class TControlPanelForm : public QMainWindow {
   std::vector<int> Typed;  // buttons held by typed text
   TPanelView* Picture = nullptr;
   QMenu* Menu = nullptr;
+  QToolBar* Tools = nullptr;
   QAction *PauseItem = nullptr, *CloseItem = nullptr;
   QTimer RefreshTimer;
   bool Fitting = false;

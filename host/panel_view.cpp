@@ -55,8 +55,9 @@ void TPanelView::paintEvent(QPaintEvent*) {
       case TPanelControlKind::Bulb:
       case TPanelControlKind::Segment:
         if (c.Lit) {
-          painter.setRenderHint(QPainter::Antialiasing, SmoothLamps);
+          painter.setRenderHint(QPainter::SmoothPixmapTransform, SmoothLamps);
           painter.drawImage(target, Skin.Down, Skin.SourceRect(Skin.Down, c.Rect));
+          painter.setRenderHint(QPainter::SmoothPixmapTransform, Filtered);
         }
         break;
     }
@@ -96,6 +97,7 @@ void TPanelView::mouseMoveEvent(QMouseEvent* event) {
   if (control != Hovered) {
     Hovered = control;
     update();
+    if (OnHover) OnHover(control);
   }
 }
 
@@ -109,5 +111,6 @@ void TPanelView::mouseReleaseEvent(QMouseEvent* event) {
 void TPanelView::leaveEvent(QEvent* event) {
   Hovered = -1;
   update();
+  if (OnHover) OnHover(-1);
   QWidget::leaveEvent(event);
 }

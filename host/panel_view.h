@@ -20,6 +20,7 @@ class TPanelView : public QWidget {
   // A button went down or up; a track bar moved.
   std::function<void(int control, bool down)> OnButton;
   std::function<void(int control, int position)> OnTrackBar;
+  std::function<void(int control)> OnHover;  // -1: none
 
  protected:
   void paintEvent(QPaintEvent* event) override;
