@@ -1021,6 +1021,9 @@ void TMainForm::ShowAbout() {
   form.Execute();
 }
 
+// "Multithread" needs nothing here: frames already come from the event
+// loop's own precise timer as soon as the queue is empty, which is what a
+// separate idle thread handing frames to this thread would achieve.
 void TMainForm::ApplyCommonSettings() {
   ProcessPriority.Apply(Emu->Common.HighPriority);
   ApplyInterfaceFont(FontSizeSetting);

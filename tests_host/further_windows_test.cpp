@@ -148,3 +148,22 @@ TEST(InterfaceScale, IsReadFromTheSettingsFileAndTheFontAppliedAtOnce) {
   }
   QApplication::setFont(before);
 }
+
+TEST(MainWindow, TipsAppearAtStartOnlyWhenAskedFor) {
+  const QFont font = QApplication::font();  // the start applies the font size
+  for (bool asked : {false, true}) {
+    QTemporaryDir folder;
+    TQrBinaryGroupFiler settings(folder.filePath("Varnix.config").toStdString(), false);
+    settings.Writer().BeginGroup("Common");
+    settings.Writer().WriteString("Machine", "Test/TestComputer.cfg");
+    settings.Writer().WriteBoolean("ShowTipsAtStartup", asked);
+    settings.Writer().WriteInteger("LastTip", 0);
+    settings.Writer().EndGroup("Common");
+    TMainForm form(&settings);
+    AutoAnswerDialogs() = true;  // every window of the start closes itself
+    form.LoadConfig();
+    EXPECT_EQ(form.Emulator().Common.LastTip, asked ? 1 : 0) << asked;
+  }
+  AutoAnswerDialogs() = false;
+  QApplication::setFont(font);
+}
