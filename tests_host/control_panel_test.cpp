@@ -243,3 +243,32 @@ TEST(MainWindow, MachineWithAPanelPictureShowsItsControlPanel) {
   }
   Folders().SetDataRoot("");
 }
+
+TEST(PanelView, MouseDrivesButtonsAndTrackBarsInScaledRectangles) {
+  TPanelSkin skin;
+  skin.Size = QSize(100, 20);
+  skin.Up = skin.Down = skin.Selected = QImage(skin.Size, QImage::Format_ARGB32_Premultiplied);
+  TSkinControl bar;
+  bar.Kind = TPanelControlKind::TrackBar;
+  bar.Rect = QRect(0, 0, 80, 20);
+  TSkinControl button;
+  button.Rect = QRect(80, 0, 20, 20);
+  skin.Controls = {bar, button};
+  TPanelView view(skin, nullptr);
+  view.resize(200, 40);
+  std::vector<std::pair<int, int>> events;  // (control, position or down)
+  view.OnTrackBar = [&](int control, int position) { events.push_back({control, position}); };
+  view.OnButton = [&](int control, bool down) { events.push_back({control, down}); };
+  auto mouse = [&](QEvent::Type type, int x) {
+    QMouseEvent event(type, QPointF(x, 20), QPointF(x, 20), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+  };
+  mouse(QEvent::MouseButtonPress, 120);  // three quarters along the bar's 160 widget pixels
+  mouse(QEvent::MouseMove, 300);          // dragged past the end
+  mouse(QEvent::MouseButtonRelease, 300);
+  mouse(QEvent::MouseButtonPress, 190);   // the button
+  mouse(QEvent::MouseButtonRelease, 190);
+  EXPECT_EQ(events, (std::vector<std::pair<int, int>>{{0, 75}, {0, 100}, {1, 1}, {1, 0}}));
+  EXPECT_EQ(skin.Controls[0].Position, 100);
+}
