@@ -162,6 +162,24 @@ TEST_F(ControlPanel, PicturesAreFilteredOnlyWithBilinearFiltering) {
   }
 }
 
+TEST_F(ControlPanel, PressedButtonShowsTheDownPictureAndHoveredTheSelectedOne) {
+  TPanelView& view = *Form->View();
+  view.resize(Form->Skin().Size);  // one widget pixel per panel pixel
+  const int q = Form->Skin().FindButton("11"), w = Form->Skin().FindButton("12");
+  const QRect q_rect = Form->Skin().Controls[size_t(q)].Rect, w_rect = Form->Skin().Controls[size_t(w)].Rect;
+  Form->SetButton(q, true);
+  QMouseEvent hover(QEvent::MouseMove, QPointF(w_rect.center()), QPointF(view.mapToGlobal(w_rect.center())),
+                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &hover);
+  const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(shown.copy(q_rect), Form->Skin().Down.copy(q_rect));
+  EXPECT_EQ(shown.copy(w_rect), Form->Skin().Selected.copy(w_rect));
+  EXPECT_NE(Form->Skin().Down.copy(q_rect), Form->Skin().Up.copy(q_rect));
+  const QRect idle = Form->Skin().Controls[0].Rect;
+  EXPECT_EQ(shown.copy(idle), Form->Skin().Up.copy(idle));
+  Form->SetButton(q, false);
+}
+
 TEST(PanelSkin, BrokenControlPanelDataIsTheInstallationError) {
   QTemporaryDir folder;
   const std::string root = folder.path().toStdString() + "/";
