@@ -15,6 +15,7 @@
 #include "framework/random.h"
 #include "framework/settings_tree.h"
 #include "framework/text_util.h"
+#include "host/interface_scale.h"
 #include "host/main_form.h"
 #include "host_tools/register_tool_windows.h"
 #include "host_tools/tool_host.h"
@@ -63,6 +64,8 @@ bool ParseArguments(const std::vector<std::string>& args, TMainFormOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Qt takes its scale factor when the application object is made.
+  PrepareInterfaceScale(ReadInterfaceScale(Folders().SettingsFile()));
   QApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // number texts always use "."
   QApplication::setApplicationName("Varnix");

@@ -59,6 +59,7 @@ class TEmulator : public TMachineEnvironment {
   std::string FloppiesFolder() override { return Common.FloppiesFolder(); }
   bool IsHostKeyDown(uint16_t virtual_key) override { return Host.IsKeyDown(virtual_key); }
   bool IsCapsLockOn() override { return Host.IsCapsLockOn(); }
+  THostJoystick HostJoystick() override { return Host.HostJoystick(); }
   std::string Translate(const std::string& identifier) override;
 
   // Reports an error message unless messages are suppressed.

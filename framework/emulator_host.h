@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/machine_environment.h"
+
 class TMachine;
 class TQrReader;
 class TQrWriter;
@@ -29,6 +31,7 @@ class TEmulatorHost {
   // The host's keyboard state now.
   virtual bool IsKeyDown(uint16_t virtual_key) { return false; }
   virtual bool IsCapsLockOn() { return false; }
+  virtual THostJoystick HostJoystick() { return {}; }
 
   // The main window's side of replacing the machine.
   virtual void BeforeCreateMachine() {}

@@ -11,6 +11,13 @@
 
 #include "framework/em_actions.h"
 
+// The first host joystick as a machine sees it: a direction pad and one
+// fire button (any of the device's buttons).
+struct THostJoystick {
+  bool Present = false;
+  bool Left = false, Right = false, Up = false, Down = false, Fire = false;
+};
+
 class TMachineEnvironment {
  public:
   virtual ~TMachineEnvironment() = default;
@@ -28,6 +35,8 @@ class TMachineEnvironment {
   // Is the host key with this virtual-key code held now?
   virtual bool IsHostKeyDown(uint16_t virtual_key) { return false; }
   virtual bool IsCapsLockOn() { return false; }
+  // The first host joystick now; none without a device.
+  virtual THostJoystick HostJoystick() { return {}; }
   // Folder that disk-image dialogs start in, with a trailing separator.
   virtual std::string FloppiesFolder() { return {}; }
   virtual std::string Translate(const std::string& identifier) { return identifier; }

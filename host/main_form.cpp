@@ -29,16 +29,22 @@
 #include "framework/languages.h"
 #include "framework/settings_tree.h"
 #include "framework/virtual_keys.h"
+#include "host/about_form.h"
 #include "host/caps_lock.h"
+#include "host/control_panel_form.h"
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
 #include "host/direct_sound_sounder.h"
 #include "host/hot_keys_form.h"
+#include "host/interface_scale.h"
 #include "host/key_translation.h"
 #include "host/machines_form.h"
 #include "host/message_form.h"
+#include "host/program_browser_form.h"
+#include "host/sdl_joystick.h"
 #include "host/settings_form.h"
 #include "host/special_open_file_form.h"
+#include "host/tips_form.h"
 #include "output/draw_device.h"
 #include "output/em_surface.h"
 #include "output/none_sounder.h"
@@ -126,6 +132,7 @@ TMainForm::~TMainForm() {
   Languages().CurrentTexts().RemoveListener(this);
   FrameTimer.stop();
   SaveAtExit();
+  delete Panel;
   if (CurrentMachine) CurrentMachine->OnActiveChanged = nullptr;
   FrameDriver.Unbind();
   Output.reset();
@@ -152,6 +159,7 @@ void TMainForm::BuildMenus() {
     return m;
   };
   QMenu* file = menu("SFileMenuHint");
+  AddAction(file, "SProgramBrowserItem", [this] { ShowProgramBrowser(); });
   AddAction(file, "SLoadStateItem", [this] { LoadState(); });
   AddAction(file, "SSaveStateItem", [this] { SaveState(false); });
   AddAction(file, "SSaveAsItem", [this] { SaveState(true); });
@@ -199,6 +207,7 @@ void TMainForm::BuildMenus() {
 
   QMenu* view = menu("SViewMenu");
   AddAction(view, "SFullScreenItem", [this] { SetFullScreen(!IsFullScreenMode); })->setCheckable(true);
+  AddAction(view, "SControlPanelItem", [this] { ShowControlPanel(); });
   AddAction(view, "SMinimizeItem", [this] {
     if (!IsFullScreenMode) showMinimized();
   });
@@ -244,6 +253,8 @@ void TMainForm::BuildMenus() {
     ExecDialog(form, "THotKeysForm");
   });
   AddAction(help, "SInformationItem", [this] { ::ShowMachineInformation(this, *Emu, true); });
+  AddAction(help, "STipsItem", [this] { ShowTips(); });
+  AddAction(help, "SAboutItem", [this] { ShowAbout(); });
 
   Tools = addToolBar(QString());
   Tools->setObjectName("ToolBar");
@@ -298,6 +309,7 @@ void TMainForm::UpdateCommands() {
   MonitorMenu->menuAction()->setVisible(monitors);
   Actions["SRestartItem"]->setVisible(!monitors);
   Actions["SFullScreenItem"]->setChecked(IsFullScreenMode);
+  Actions["SControlPanelItem"]->setEnabled(CurrentMachine && !Emu->Tables.Bitmaps.UpBitmap.empty());
   Actions["SFitToNearestItem"]->setChecked(Emu->Common.FitToNearest);
   const char* proportions[] = {"SNormalPropItem", "SStandardPropItem", "SNonePropItem"};
   Actions[proportions[std::clamp(Emu->Common.Proportion, 0, 2)]]->setChecked(true);
@@ -384,6 +396,7 @@ void TMainForm::RebuildStatusBar() {
 void TMainForm::LoadConfig() {
   TLogScope scope("TMainForm.LoadConfig");
   Emu->LoadCommon();
+  ApplyCommonSettings();
   try {
     Emu->ChooseStartMachine(Options.CommandLineFile);
   } catch (const EAbort&) {
@@ -409,6 +422,7 @@ void TMainForm::LoadConfig() {
   }
   Relayout();
   if (Options.Accelerate) SetAcceleration(true);
+  if (Emu->Common.ShowTipsAtStartup) ShowTips();
   if (CurrentMachine && CurrentMachine->ShowInformation) ::ShowMachineInformation(this, *Emu, false);
 }
 
@@ -416,6 +430,7 @@ void TMainForm::BeforeCreateMachine() {
   TLogScope scope("TMainForm.BeforeCreateMachine");
   FrameTimer.stop();
   ReleaseKeys();
+  delete Panel;  // it presses the old machine's controls
   if (CurrentMachine) CurrentMachine->OnActiveChanged = nullptr;
   FrameDriver.Unbind();
   CurrentMachine = nullptr;
@@ -439,6 +454,7 @@ void TMainForm::CreateMachine(TMachine& machine) {
   FrameDriver.Bind(CurrentMachine, Picture, Output.get());
   RebuildMonitorMenu();
   Relayout();
+  if (!Emu->Tables.Bitmaps.UpBitmap.empty()) ShowControlPanel();
   CurrentMachine->SetActive(true);
   ScheduleFrames();
 }
@@ -665,6 +681,11 @@ bool TMainForm::IsKeyDown(uint16_t virtual_key) {
   }
 }
 
+THostJoystick TMainForm::HostJoystick() {
+  if (!Joystick) Joystick = std::make_unique<TSdlJoystick>();
+  return Joystick->Read();
+}
+
 bool TMainForm::IsCapsLockOn() {
   int state = HostCapsLockState();
   return state < 0 ? CapsLock : state != 0;
@@ -856,6 +877,7 @@ void TMainForm::ShowSettings() {
   targets.ScaleD = &ScaleD;
   targets.FontSize = &FontSizeSetting;
   targets.Applied = [this] {
+    ApplyCommonSettings();
     Relayout();
     Picture->update();
   };
@@ -989,4 +1011,43 @@ void TMainForm::RebuildToolsMenu() {
   }
   if (!last.empty()) ToolsMenu->addSeparator();
   for (TToolForm* form : last) offer(ToolsMenu, form);
+}
+
+// ---- further windows ---------------------------------------------------
+
+void TMainForm::ShowControlPanel() {
+  if (!CurrentMachine || Emu->Tables.Bitmaps.UpBitmap.empty()) return;
+  if (!Panel) {
+    TLogScope scope("TControlPanelForm.Create");
+    Panel = new TControlPanelForm(*Emu, [this] { TogglePause(); }, this);
+    // Shown beside the main window, which keeps the keyboard.
+    Panel->setAttribute(Qt::WA_ShowWithoutActivating);
+  }
+  Panel->show();
+}
+
+void TMainForm::ShowProgramBrowser() {
+  const auto& folders = Emu->Common.RecentFolders.Items();
+  TProgramBrowserForm form(this, folders.empty() ? Emu->Common.ProgrammesFolder() : folders.front());
+  if (!form.Execute()) return;
+  Emu->OpenDocument(form.ChosenFile(), -1);
+  ScheduleFrames();
+}
+
+void TMainForm::ShowTips() {
+  TTipsForm form(this, Emu->Common);
+  form.Execute();
+}
+
+void TMainForm::ShowAbout() {
+  TAboutForm form(this);
+  form.Execute();
+}
+
+// "Multithread" needs nothing here: frames already come from the event
+// loop's own precise timer as soon as the queue is empty, which is what a
+// separate idle thread handing frames to this thread would achieve.
+void TMainForm::ApplyCommonSettings() {
+  ProcessPriority.Apply(Emu->Common.HighPriority);
+  ApplyInterfaceFont(FontSizeSetting);
 }

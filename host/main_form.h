@@ -4,6 +4,7 @@
 // questions (TEmulatorHost), drives the frame loop from a timer, routes keys
 // and the mouse to the machine, and owns the renderer and the sound output.
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -14,7 +15,9 @@
 
 #include "framework/emulator_host.h"
 #include "framework/frame_driver.h"
+#include "host/control_panel_form.h"
 #include "host/desktop_integration.h"
+#include "host/process_priority.h"
 
 class QAction;
 class QActionGroup;
@@ -23,6 +26,7 @@ class QMimeData;
 class QMenu;
 class QToolBar;
 class TComputer;
+class TSdlJoystick;
 class TDirectDrawRenderer;
 class TEmulator;
 class TEmulatorSounder;
@@ -55,6 +59,7 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   int ChooseMachine() override;
   bool IsKeyDown(uint16_t virtual_key) override;
   bool IsCapsLockOn() override;
+  THostJoystick HostJoystick() override;
   void BeforeCreateMachine() override;
   void CreateMachine(TMachine& machine) override;
   void SaveOutputSettings(TQrWriter& writer) override;
@@ -77,6 +82,14 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   // Opens the first local file of dropped data; false when there is none.
   bool OpenDroppedFiles(const QMimeData& data);
   void ChangeSounder(int registry_index);
+  // The control panel of a machine whose description has a panel picture.
+  void ShowControlPanel();
+  TControlPanelForm* ControlPanel() const { return Panel; }
+  void ShowProgramBrowser();
+  void ShowTips();
+  void ShowAbout();
+  // "HighPriority" and the font size, after loading and after the settings window.
+  void ApplyCommonSettings();
   // Saves everything that is saved at exit (once).
   void SaveAtExit();
 
@@ -89,6 +102,7 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   const std::vector<QLabel*>& LedPanels() const { return LedLabels; }
   bool FullScreen() const { return IsFullScreenMode; }
   bool Grabbing() const { return GrabInput; }
+  const TProcessPriority& Priority() const { return ProcessPriority; }
 
   int32_t ScaleM = 100, ScaleD = 100, FontSizeSetting = 10;
 
@@ -127,6 +141,9 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   std::unique_ptr<TEmulatorSounder> Output;
   TComputer* CurrentMachine = nullptr;
   TDesktopIntegration Desktop;
+  QPointer<TControlPanelForm> Panel;
+  std::unique_ptr<TSdlJoystick> Joystick;  // opened when a machine first asks
+  TProcessPriority ProcessPriority;
 
   std::map<uint16_t, uint16_t> HeldKeys;  // virtual key -> scan word
   bool CapsLock = false;

@@ -120,6 +120,13 @@ void TZXSpectrum48::SampleJoysticks() {
   state.Right = IsHostKeyDown(39);
   state.Down = IsHostKeyDown(40);
   state.Fire = IsHostKeyDown(45) || IsHostKeyDown(101) || IsHostKeyDown(46);
+  // A real joystick works beside the keys, also without keyboard focus.
+  const THostJoystick pad = MachineEnvironment().HostJoystick();
+  state.Left |= pad.Left;
+  state.Right |= pad.Right;
+  state.Up |= pad.Up;
+  state.Down |= pad.Down;
+  state.Fire |= pad.Fire;
   Joysticks.fill(state);
 }
 
