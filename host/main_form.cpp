@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -52,6 +54,9 @@
 
 namespace {
 const char* const PlacementGroup = "MainForm";
+// Handed to the desktop's browser and mail program by the Help menu.
+const char* const WebSiteAddress = "https://varnix.org/";
+const char* const MailAddress = "mailto:team@varnix.org";
 
 std::string FilterEntries(const std::vector<std::string>& texts) {
   std::string result;
@@ -203,7 +208,6 @@ void TMainForm::BuildMenus() {
   QObject::connect(ToolsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
   AdditionsMenu = menu("SAdditionsMenuHint");
   QObject::connect(AdditionsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
-  RebuildToolsMenu();
 
   QMenu* view = menu("SViewMenu");
   AddAction(view, "SFullScreenItem", [this] { SetFullScreen(!IsFullScreenMode); })->setCheckable(true);
@@ -245,8 +249,11 @@ void TMainForm::BuildMenus() {
   })->setCheckable(true);
   QObject::connect(view, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
 
-  menu("SWindowsMenuHint");
-  QMenu* help = menu("SHelpMenu");
+  WindowsMenu = menu("SWindowsMenuHint");
+  QObject::connect(WindowsMenu, &QMenu::aboutToShow, this, [this] { RebuildWindowsMenu(); });
+  QMenu* help = HelpMenu = menu("SHelpMenu");
+  QObject::connect(HelpMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
+  HelpToolsEnd = help->addSeparator();
   AddAction(help, "SHotKeysItem", [this] {
     TEmActions none;
     THotKeysForm form(this, CurrentMachine ? CurrentMachine->KeyHelp() : none, Emu->HotKeys);
@@ -254,7 +261,11 @@ void TMainForm::BuildMenus() {
   });
   AddAction(help, "SInformationItem", [this] { ::ShowMachineInformation(this, *Emu, true); });
   AddAction(help, "STipsItem", [this] { ShowTips(); });
+  help->addSeparator();
+  AddAction(help, "SItemWebSite", [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(WebSiteAddress))); });
+  AddAction(help, "SItemSendMail", [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(MailAddress))); });
   AddAction(help, "SAboutItem", [this] { ShowAbout(); });
+  RebuildToolsMenu();
 
   Tools = addToolBar(QString());
   Tools->setObjectName("ToolBar");
@@ -276,6 +287,7 @@ void TMainForm::BuildMenus() {
 void TMainForm::Retranslate() {
   for (auto& [menu, id] : Menus) menu->setTitle(Tr(id));
   for (auto& [id, action] : Actions) action->setText(Tr(id));
+  for (const char* id : {"SItemWebSite", "SItemSendMail"}) Actions[id]->setText(Tr(id) + "...");
   StartButton->setText(Tr("SStartButton"));
   PauseButton->setText(Tr("SPauseButton"));
   ResetButton->setText(Tr("SResetButton"));
@@ -989,6 +1001,7 @@ void TMainForm::RebuildToolsMenu() {
   ToolWindowActions.clear();
   ToolsMenu->clear();
   AdditionsMenu->clear();
+  HelpToolsEnd->setVisible(false);
   ToolsMenu->addAction(GrabAction);
   if (Emu->Forms.Count() > 0) ToolsMenu->addSeparator();
   std::vector<TToolForm*> last;
@@ -1004,13 +1017,40 @@ void TMainForm::RebuildToolsMenu() {
   for (int i = 0; i < Emu->Forms.Count(); ++i) {
     auto* form = dynamic_cast<TToolForm*>(&Emu->Forms.Item(i));
     if (!form) continue;
-    if (form->MenuPlacement() == 1)
-      last.push_back(form);
-    else
-      offer(form->MenuPlacement() == 2 ? AdditionsMenu : ToolsMenu, form);
+    switch (form->MenuPlacement()) {
+      case 1:
+        last.push_back(form);
+        break;
+      case 2:
+        offer(AdditionsMenu, form);
+        break;
+      case 3:
+        // Help windows go to the top of the Help menu, above its own items.
+        offer(nullptr, form);
+        HelpMenu->insertAction(HelpToolsEnd, ToolWindowActions.back());
+        HelpToolsEnd->setVisible(true);
+        break;
+      default:
+        offer(ToolsMenu, form);
+    }
   }
   if (!last.empty()) ToolsMenu->addSeparator();
   for (TToolForm* form : last) offer(ToolsMenu, form);
+}
+
+void TMainForm::RebuildWindowsMenu() {
+  // Only the windows open at this moment; the menu is rebuilt at every opening.
+  WindowsMenu->clear();
+  for (int i = 0; i < Emu->Forms.Count(); ++i) {
+    QWidget* window = ToolWidget(Emu->Forms.Item(i));
+    if (!window || !window->isVisible()) continue;
+    QAction* item = WindowsMenu->addAction(window->windowIcon(), window->windowTitle());
+    QObject::connect(item, &QAction::triggered, window, [window] {
+      window->showNormal();
+      window->raise();
+      window->activateWindow();
+    });
+  }
 }
 
 // ---- further windows ---------------------------------------------------

@@ -159,6 +159,10 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   QToolBar* Tools = nullptr;
   QMenu* ToolsMenu = nullptr;  // fixed items, then the connected tool windows
   QMenu* AdditionsMenu = nullptr;  // tool windows placed there
+  QMenu* HelpMenu = nullptr;        // tool windows placed there, then fixed items
+  QAction* HelpToolsEnd = nullptr;  // separator below Help's tool windows
+  QMenu* WindowsMenu = nullptr;     // the tool windows open at the moment
+  void RebuildWindowsMenu();
   std::vector<QAction*> ToolWindowActions;
   QAction* GrabAction = nullptr;
   void RebuildToolsMenu();

@@ -20,6 +20,7 @@
 #include "host/direct_draw_renderer.h"
 #include "host/main_form.h"
 #include "host_tools/register_tool_windows.h"
+#include "host_tools/tool_form.h"
 #include "output/draw_device.h"
 #include "output/none_sounder.h"
 #include "output/test_computer.h"
@@ -221,6 +222,20 @@ TEST(MainWindow, ToolWindowsAreOfferedInTheMenuOfTheirPlacement) {
     items("SToolsMenuHint");
     items("SAdditionsMenuHint");
     EXPECT_EQ(form.actions().size(), actions);
+    // The Windows menu lists the tool windows open when it is opened, no others.
+    EXPECT_TRUE(items("SWindowsMenuHint").empty());
+    QWidget* monitor = nullptr;
+    for (int i = 0; i < form.Emulator().Forms.Count(); ++i)
+      if (form.Emulator().Forms.Name(i) == "TMonitorForm") monitor = ToolWidget(form.Emulator().Forms.Item(i));
+    ASSERT_NE(monitor, nullptr);
+    monitor->show();
+    EXPECT_EQ(items("SWindowsMenuHint"), std::set<std::string>{monitor->windowTitle().toStdString()});
+    monitor->hide();
+    EXPECT_TRUE(items("SWindowsMenuHint").empty());
+    // The addresses for the desktop's browser and mail program.
+    std::set<std::string> help = items("SHelpMenu");
+    EXPECT_TRUE(help.count(Translate("SItemWebSite") + "..."));
+    EXPECT_TRUE(help.count(Translate("SItemSendMail") + "..."));
   }
   AutoAnswerDialogs() = false;
   std::vector<std::string> names;
