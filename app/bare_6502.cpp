@@ -7,8 +7,8 @@
 #include "app/bare_runner.h"
 #include "framework/stream.h"
 #include "framework/text_util.h"
-#include "machines_other/bare_6502.h"
-#include "machines_other/mos6502.h"
+#include "harness/bare_6502.h"
+#include "cpu/mos6502/mos6502.h"
 
 // About a minute of a fast host; a program that never settles ends here.
 static constexpr uint64_t DefaultTactLimit = 10'000'000'000ULL;

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "app/bare_runner.h"
-#include "framework/cpm_harness.h"
+#include "harness/cpm_harness.h"
 #include "framework/stream.h"
 
 static int RunCpm(const std::vector<std::string>& args) {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "output/sound_device.h"
-#include "z80/ay8910.h"
+#include "chips/sound/ay8910.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/stream.h"
-#include "i8080/cpm_machine_8080.h"
+#include "harness/cpm_machine_8080.h"
 
 int main(int argc, char** argv) {
   uint64_t max_tacts = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : UINT64_MAX;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/stream.h"
-#include "machines_other/bare_6502.h"
-#include "machines_other/mos6502.h"
+#include "harness/bare_6502.h"
+#include "cpu/mos6502/mos6502.h"
 
 static std::string DefaultImage() {
   const char* data = std::getenv("VARNIX_TESTDATA");

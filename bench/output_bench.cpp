@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cstdio>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/machine_registry.h"
 #include "output/distorter.h"
 #include "output/draw_device.h"
 #include "output/sound_device.h"
-#include "output/test_computer.h"
+#include "machines/test/test_computer.h"
 #include "output/wave_sounder.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "framework/machine_registry.h"
 #include "framework/stream.h"
 #include "output/sound_device.h"
-#include "z80/spectrum/zx_spectrum48.h"
+#include "machines/spectrum/zx_spectrum48.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "z80/memory.h"
-#include "z80/spectrum/zx_poke_file.h"
+#include "chips/memory/memory.h"
+#include "machines/spectrum/zx_poke_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<TZXCheat> cheats = TZXPokeFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -4,10 +4,10 @@
 #include <cstdint>
 
 #include "framework/stream.h"
-#include "zx_fuzz_context.h"
-#include "z80/spectrum/zx_scr_exporter.h"
-#include "z80/spectrum/zx_scr_importer.h"
-#include "z80/spectrum/zx_spectrum48.h"
+#include "fuzz/zx_fuzz_context.h"
+#include "machines/spectrum/zx_scr_exporter.h"
+#include "machines/spectrum/zx_scr_importer.h"
+#include "machines/spectrum/zx_spectrum48.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TZXFuzzContext context;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "framework/stream.h"
-#include "zx_fuzz_context.h"
-#include "z80/spectrum/zx_sna_exporter.h"
-#include "z80/spectrum/zx_sna_importer.h"
+#include "fuzz/zx_fuzz_context.h"
+#include "machines/spectrum/zx_sna_exporter.h"
+#include "machines/spectrum/zx_sna_importer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TZXFuzzContext context;

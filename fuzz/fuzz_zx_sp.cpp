@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "framework/stream.h"
-#include "zx_fuzz_context.h"
-#include "z80/spectrum/zx_sp_exporter.h"
-#include "z80/spectrum/zx_sp_importer.h"
+#include "fuzz/zx_fuzz_context.h"
+#include "machines/spectrum/zx_sp_exporter.h"
+#include "machines/spectrum/zx_sp_importer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TZXFuzzContext context;

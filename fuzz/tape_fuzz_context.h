@@ -10,7 +10,7 @@
 #include "framework/file_formats.h"
 #include "framework/machine.h"
 #include "framework/stream.h"
-#include "z80/tape.h"
+#include "chips/tape/tape.h"
 
 class TTapeMachine : public TMachine {
  public:

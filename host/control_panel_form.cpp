@@ -9,7 +9,7 @@
 #include <QToolBar>
 
 #include "framework/debug_log.h"
-#include "framework/emulator.h"
+#include "emulator/emulator.h"
 #include "framework/languages.h"
 #include "framework/machine.h"
 #include "framework/markup.h"

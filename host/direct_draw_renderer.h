@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "output/em_surface.h"
 #include "output/emulator_renderer.h"
 

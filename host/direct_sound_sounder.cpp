@@ -35,7 +35,7 @@ uint16_t CallbackSamples(int32_t frequency, int32_t ring_samples) {
   return samples;
 }
 
-TDirectSoundSounder::TDirectSoundSounder(TComputer* computer) : TEmulatorSounder(computer) {}
+TDirectSoundSounder::TDirectSoundSounder(TMachine* machine) : TEmulatorSounder(machine) {}
 
 TDirectSoundSounder::~TDirectSoundSounder() {
   StopWatchdog();

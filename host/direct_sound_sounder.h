@@ -20,7 +20,7 @@ class TDirectSoundSounder : public TEmulatorSounder {
   static constexpr int32_t LowestFrequency = 11025;
   static constexpr int32_t HighestFrequency = 96000;
 
-  explicit TDirectSoundSounder(TComputer* computer);
+  explicit TDirectSoundSounder(TMachine* machine);
   ~TDirectSoundSounder() override;
 
   // Starts the host audio and reads the device's limits; throws

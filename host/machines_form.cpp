@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "framework/computer.h"
-#include "framework/emulator.h"
+#include "computer/computer.h"
+#include "emulator/emulator.h"
 #include "framework/folders.h"
 #include "framework/languages.h"
 #include "framework/markup.h"

@@ -23,9 +23,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/debug_log.h"
-#include "framework/emulator.h"
+#include "emulator/emulator.h"
 #include "framework/errors.h"
 #include "framework/folders.h"
 #include "framework/languages.h"

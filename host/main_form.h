@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/emulator_host.h"
-#include "framework/frame_driver.h"
+#include "emulator/emulator_host.h"
+#include "emulator/frame_driver.h"
 #include "host/control_panel_form.h"
 #include "host/desktop_integration.h"
 #include "host/process_priority.h"

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/languages.h"
 #include "host_tools/tool_dialogs.h"
 #include "host_tools/tool_host.h"

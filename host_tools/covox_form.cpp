@@ -7,9 +7,9 @@
 #include <QSpinBox>
 #include <cmath>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "output/sound_buffer.h"
-#include "z80/covox.h"
+#include "chips/sound/covox.h"
 
 TCovoxForm::TCovoxForm() : TToolForm("TCovoxForm", "SCovoxFormCaption", "SCovoxItem") {
   auto* layout = new QGridLayout(this);

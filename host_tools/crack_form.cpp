@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <new>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/file_formats.h"
 #include "framework/languages.h"
 #include "framework/state_reader.h"
@@ -23,7 +23,7 @@
 #include "host_tools/crack_type_dialog.h"
 #include "host_tools/tool_dialogs.h"
 #include "host_tools/tool_host.h"
-#include "z80/memory.h"
+#include "chips/memory/memory.h"
 
 namespace {
 enum TWatchColumn { DescriptionColumn = 0, AddressColumn = 1, ValueColumn = 2, TypeColumn = 3 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host_tools/tool_form.h"
-#include "z80/memory_cracker.h"
+#include "chips/memory/memory_cracker.h"
 
 class QComboBox;
 class QLabel;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "z80/memory_cracker.h"
+#include "chips/memory/memory_cracker.h"
 
 class QComboBox;
 class QLabel;

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/errors.h"
-#include "framework/frame_driver.h"
+#include "emulator/frame_driver.h"
 #include "framework/text_util.h"
 #include "host_tools/tool_host.h"
 #include "output/emulator_renderer.h"

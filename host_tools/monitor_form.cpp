@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/languages.h"
 #include "framework/text_util.h"
 #include "host_tools/color_grid.h"

@@ -1,7 +1,7 @@
 #include "host_tools/register_tool_windows.h"
 
-#include "framework/computer.h"
-#include "framework/tool_windows.h"
+#include "computer/computer.h"
+#include "emulator/tool_windows.h"
 #include "host_tools/audio_capture_form.h"
 #include "host_tools/ay8910_form.h"
 #include "host_tools/covox_form.h"
@@ -12,14 +12,14 @@
 #include "host_tools/tape_recorder_form.h"
 #include "host_tools/video_capture_form.h"
 #include "host_tools/wd1793_form.h"
-#include "host_tools/zx_poke_manager_form.h"
-#include "z80/ay8910.h"
-#include "z80/covox.h"
-#include "z80/kr1818vg93.h"
-#include "z80/memory.h"
-#include "z80/speaker.h"
-#include "z80/spectrum/zx_spectrum48.h"
-#include "z80/tape.h"
+#include "host_tools/spectrum/zx_poke_manager_form.h"
+#include "chips/sound/ay8910.h"
+#include "chips/sound/covox.h"
+#include "chips/floppy/kr1818vg93.h"
+#include "chips/memory/memory.h"
+#include "chips/sound/speaker.h"
+#include "machines/spectrum/zx_spectrum48.h"
+#include "chips/tape/tape.h"
 
 template <class T>
 static std::unique_ptr<TToolWindow> Make() {

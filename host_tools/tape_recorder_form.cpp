@@ -9,15 +9,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/file_formats.h"
 #include "framework/languages.h"
 #include "framework/text_util.h"
 #include "host_tools/tool_dialogs.h"
 #include "host_tools/tool_host.h"
 #include "output/emulator_renderer.h"
-#include "z80/tape.h"
-#include "z80/tape_files.h"
+#include "chips/tape/tape.h"
+#include "chips/tape/tape_files.h"
 
 namespace {
 const char* const CaptionIds[5] = {"STapeRecorderSizeBytes", "STapeRecorderSizeBits", "STapeRecorderDurationSeconds",

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "framework/tool_windows.h"
+#include "emulator/tool_windows.h"
 
 class TComputer;
 class TQrReader;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "framework/folders.h"
-#include "framework/frame_driver.h"
+#include "emulator/frame_driver.h"
 #include "framework/languages.h"
 #include "host_tools/frame_listener.h"
 #include "host_tools/qt_tool_dialogs.h"

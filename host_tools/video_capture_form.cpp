@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/languages.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"

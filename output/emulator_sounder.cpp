@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/text_util.h"
 #include "output/draw_device.h"
 #include "output/sound_device.h"
 
-TEmulatorSounder::TEmulatorSounder(TComputer* computer)
-    : Computer(computer), Sound(computer ? computer->FindDevice<TSoundDevice>() : nullptr) {}
+TEmulatorSounder::TEmulatorSounder(TMachine* machine)
+    : Display(machine ? machine->FindDevice<TDrawDevice>() : nullptr),
+      Sound(machine ? machine->FindDevice<TSoundDevice>() : nullptr) {}
 
 int32_t TEmulatorSounder::FrameSamplesFor(int32_t rate) const {
-  int32_t frame_rate = Computer ? Computer->Display()->FrameRate() : 50;
+  int32_t frame_rate = Display ? Display->FrameRate() : 50;
   if (frame_rate <= 0) frame_rate = 50;
   return (rate + frame_rate - 1) / frame_rate;
 }

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-class TComputer;
+class TDrawDevice;
+class TMachine;
 class TQrReader;
 class TQrWriter;
 class TSoundDevice;
 
 class TEmulatorSounder {
  public:
-  // The computer may be null or have no sound device; the output then only
+  // The machine may be null or have no sound device; the output then only
   // keeps its settings.
-  explicit TEmulatorSounder(TComputer* computer);
+  explicit TEmulatorSounder(TMachine* machine);
   virtual ~TEmulatorSounder() = default;
   TEmulatorSounder(const TEmulatorSounder&) = delete;
   TEmulatorSounder& operator=(const TEmulatorSounder&) = delete;
@@ -39,14 +40,14 @@ class TEmulatorSounder {
  protected:
   // Samples per frame at this rate: Ceil(rate / the display's frame rate).
   int32_t FrameSamplesFor(int32_t rate) const;
-  TComputer* Computer;
+  TDrawDevice* Display;
   TSoundDevice* Sound;
 };
 
 // Sound-output classes in their fixed order; settings name them by class name.
 struct TSounderClass {
   std::string Name;  // class name, e.g. "TWaveSounder"
-  std::function<std::unique_ptr<TEmulatorSounder>(TComputer* computer)> Create;
+  std::function<std::unique_ptr<TEmulatorSounder>(TMachine* machine)> Create;
 };
 // Appends, or inserts before the given position (the streaming output of the
 // desktop goes to position 1, between the silent and the recording output).
@@ -59,7 +60,7 @@ template <class T>
 class TSounderRegistration {
  public:
   TSounderRegistration(const char* name, int position = -1) : Name(name) {
-    RegisterSounderClass({name, [](TComputer* computer) { return std::unique_ptr<TEmulatorSounder>(new T(computer)); }},
+    RegisterSounderClass({name, [](TMachine* machine) { return std::unique_ptr<TEmulatorSounder>(new T(machine)); }},
                          position);
   }
   ~TSounderRegistration() { UnregisterSounderClass(Name); }

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "framework/common_settings.h"
-#include "framework/emulator.h"
+#include "emulator/emulator.h"
 #include "framework/settings_tree.h"
 #include "framework/stream.h"
 #include "host/about_form.h"
@@ -22,7 +22,7 @@
 #include "host/process_priority.h"
 #include "host/program_browser_form.h"
 #include "host/tips_form.h"
-#include "host_test_support.h"
+#include "tests_host/host_test_support.h"
 
 namespace {
 void Touch(const QTemporaryDir& folder, const char* name) {

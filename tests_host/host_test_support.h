@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "framework/emulator.h"
-#include "framework/emulator_host.h"
+#include "emulator/emulator.h"
+#include "emulator/emulator_host.h"
 #include "framework/file_formats.h"
 
 class TQuietHost : public TEmulatorHost {

@@ -3,7 +3,7 @@
 
 #include "host/machine_lists.h"
 #include "host/machines_form.h"
-#include "host_test_support.h"
+#include "tests_host/host_test_support.h"
 
 namespace {
 struct TEntry {

@@ -11,10 +11,10 @@
 #include <set>
 #include <vector>
 
-#include "framework/computer.h"
-#include "framework/emulator.h"
+#include "computer/computer.h"
+#include "emulator/emulator.h"
 #include "framework/languages.h"
-#include "framework/tool_windows.h"
+#include "emulator/tool_windows.h"
 #include "framework/virtual_keys.h"
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
@@ -23,7 +23,7 @@
 #include "host_tools/tool_form.h"
 #include "output/draw_device.h"
 #include "output/none_sounder.h"
-#include "output/test_computer.h"
+#include "machines/test/test_computer.h"
 
 namespace {
 // A machine that records what the main window hands it.

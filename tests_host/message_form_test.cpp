@@ -9,7 +9,7 @@
 #include "host/hot_keys_form.h"
 #include "host/message_form.h"
 #include "host/special_open_file_form.h"
-#include "host_test_support.h"
+#include "tests_host/host_test_support.h"
 
 TEST(ConfirmationWindow, AnswersFollowTheFlags) {
   struct TCase {

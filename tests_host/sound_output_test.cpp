@@ -5,10 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "framework/frame_driver.h"
+#include "emulator/frame_driver.h"
 #include "host/direct_sound_sounder.h"
 #include "output/sound_device.h"
-#include "output/test_computer.h"
+#include "machines/test/test_computer.h"
 
 namespace {
 uint64_t Now() {

@@ -8,14 +8,14 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "framework/frame_driver.h"
+#include "emulator/frame_driver.h"
 #include "host_tools/audio_capture_form.h"
 #include "host_tools/video_capture_form.h"
 #include "output/capture.h"
 #include "output/draw_device.h"
 #include "output/sound_device.h"
 #include "output/wave_sounder.h"
-#include "tool_test_support.h"
+#include "tests_tools/tool_test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -13,15 +13,15 @@
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "framework/tool_windows.h"
+#include "emulator/tool_windows.h"
 #include "host_tools/crack_form.h"
 #include "host_tools/crack_search_dialog.h"
 #include "host_tools/register_tool_windows.h"
-#include "modal_dialog.h"
-#include "spectrum48_bench.h"
-#include "tool_test_support.h"
-#include "z80/memory.h"
-#include "z80/zilog80.h"
+#include "tests_tools/modal_dialog.h"
+#include "tests_tools/spectrum48_bench.h"
+#include "tests_tools/tool_test_support.h"
+#include "chips/memory/memory.h"
+#include "cpu/z80/zilog80.h"
 
 namespace {
 // Two memory blocks, the second one small, and nothing else to search.

@@ -3,9 +3,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "framework/frame_driver.h"
+#include "emulator/frame_driver.h"
 #include "host_tools/machine_form.h"
-#include "tool_test_support.h"
+#include "tests_tools/tool_test_support.h"
 
 class MachineFormTest : public ToolWindowTest {
  protected:

@@ -11,7 +11,7 @@
 #include "host_tools/monitor_form.h"
 #include "output/draw_device.h"
 #include "output/palette_file.h"
-#include "tool_test_support.h"
+#include "tests_tools/tool_test_support.h"
 
 class MonitorFormTest : public ToolWindowTest {
  protected:

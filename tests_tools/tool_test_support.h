@@ -10,11 +10,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "framework/computer.h"
+#include "computer/computer.h"
 #include "framework/machine_registry.h"
 #include "host_tools/tool_dialogs.h"
 #include "host_tools/tool_host.h"
-#include "output/test_computer.h"
+#include "machines/test/test_computer.h"
 
 struct TScriptedDialogs : TToolDialogs {
   std::deque<std::optional<std::string>> Files;  // answers of the file and folder dialogs

@@ -1,0 +1,118 @@
+#pragma once
+// MOS 6502: an instruction-at-a-time interpreter of the documented opcodes.
+// It owns no memory; every bus access goes through hooks the machine installs,
+// and the machine raises NMI and IRQ between slices of execution.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "framework/processor_device.h"
+
+class TMOS6502 : public TProcessorDevice {
+ public:
+  using TReadFunction = uint8_t (*)(void* object, uint16_t address);
+  using TWriteFunction = void (*)(void* object, uint16_t address, uint8_t value);
+  // An (object, function) pair; a null function means "not assigned".
+  struct TReadHook {
+    void* Object = nullptr;
+    TReadFunction Function = nullptr;
+  };
+  struct TWriteHook {
+    void* Object = nullptr;
+    TWriteFunction Function = nullptr;
+  };
+  using TCycleTable = std::array<int32_t, 256>;
+
+  // Base tacts per opcode; a machine may install its own copy.
+  static const TCycleTable DefaultCycleTable;
+
+  // Status bits of P.
+  static constexpr uint8_t FlagC = 0x01, FlagZ = 0x02, FlagI = 0x04, FlagD = 0x08;
+  static constexpr uint8_t FlagB = 0x10, Flag5 = 0x20, FlagV = 0x40, FlagN = 0x80;
+
+  TMOS6502(TMachine* machine, std::string name);
+
+  // Binds a member function as a hook: ReadHook<&TMyMachine::ReadBus>(this).
+  template <auto Method, class T>
+  static TReadHook ReadHook(T* object) {
+    return {object, [](void* o, uint16_t address) -> uint8_t { return (static_cast<T*>(o)->*Method)(address); }};
+  }
+  template <auto Method, class T>
+  static TWriteHook WriteHook(T* object) {
+    return {object, [](void* o, uint16_t address, uint8_t value) { (static_cast<T*>(o)->*Method)(address, value); }};
+  }
+
+  // Runs whole instructions while LocalTacts is below the target.
+  void Execute(int32_t target) override;
+  // The target is LocalTacts + tacts when relative; returns LocalTacts.
+  int32_t Execute(int32_t tacts, bool relative);
+  // Runs exactly one instruction (harnesses and debuggers); returns its tacts.
+  int32_t Step();
+
+  void NMI();
+  // Ignored while I is set; the machine repeats the call while its source is active.
+  void IRQ();
+
+  void Reset() override;
+  void SaveState(TQrWriter& writer) override;
+  void LoadState(TQrReader& reader) override;
+
+  TReadHook OnReadCode;  // opcodes, operands, indirect pointers, stack pulls
+  TReadHook OnReadData;  // operand data, read-modify-write, jump targets, vectors
+  TWriteHook OnWriteData;
+
+  uint8_t A = 0;
+  uint8_t P = 0x22;
+  uint8_t X = 0;
+  uint8_t Y = 0;
+  uint8_t S = 0xFF;
+  uint16_t PC = 0;
+  TCycleTable CycleTable;
+  // ADC and SBC follow the D flag. Variants without the decimal adder clear
+  // this: the two are then binary whatever D says (D itself still works).
+  bool DecimalMode = true;
+
+ private:
+  uint8_t ReadData(uint16_t address) {
+    return OnReadData.Function ? OnReadData.Function(OnReadData.Object, address) : 0;
+  }
+  uint8_t ReadCode(uint16_t address) {
+    return OnReadCode.Function ? OnReadCode.Function(OnReadCode.Object, address) : ReadData(address);
+  }
+  void WriteData(uint16_t address, uint8_t value) {
+    if (OnWriteData.Function) OnWriteData.Function(OnWriteData.Object, address, value);
+  }
+  void Push(uint8_t value) {
+    WriteData(static_cast<uint16_t>(0x100 + S), value);
+    --S;
+  }
+  uint8_t Pull() {
+    ++S;
+    return ReadCode(static_cast<uint16_t>(0x100 + S));
+  }
+  uint16_t ReadVector(uint16_t address) {
+    uint8_t low = ReadData(address);
+    return static_cast<uint16_t>(low | ReadData(static_cast<uint16_t>(address + 1)) << 8);
+  }
+  void Interrupt(uint16_t vector);
+
+  // Defined in mos6502_ops.cpp, where Execute and Step inline them.
+  inline void ExecuteInstruction();
+  inline uint8_t Fetch();
+  inline uint16_t Absolute();
+  inline uint16_t AbsoluteIndexed(uint8_t index);
+  inline uint16_t ZeroPageIndexed(uint8_t index);
+  inline uint16_t ZeroPagePointer(uint8_t pointer);
+  inline uint16_t IndirectX();
+  inline uint16_t IndirectY();
+  inline void SetNZ(uint8_t v);
+  inline void Compare(uint8_t r, uint8_t m);
+  inline void Branch(bool taken);
+  inline uint8_t ShiftLeft(uint8_t m);
+  inline uint8_t RotateLeft(uint8_t m);
+  inline uint8_t ShiftRight(uint8_t m);
+  inline uint8_t RotateRight(uint8_t m);
+  inline uint8_t Counted(uint8_t m, int delta);
+  void AddWithCarry(uint8_t m);
+  void SubtractWithBorrow(uint8_t m);
+};

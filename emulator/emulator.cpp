@@ -1,0 +1,199 @@
+#include "emulator/emulator.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "computer/computer.h"
+#include "framework/debug_log.h"
+#include "framework/errors.h"
+#include "framework/folders.h"
+#include "framework/languages.h"
+#include "framework/machine.h"
+#include "emulator/main_formats.h"
+#include "framework/settings_tree.h"
+
+TEmulator::TEmulator(TEmulatorHost& host, TQrGroupFiler* settings) : Host(host), Settings(settings) {
+  TLogScope scope("TEmulator.Create");
+  HotKeys.Add("SProgramBrowserItem", "Shift+Ctrl+Alt+F4");
+  HotKeys.Add("SLoadStateItem", "Shift+Ctrl+Alt+F3");
+  HotKeys.Add("SSaveStateItem", "Shift+Ctrl+Alt+F2");
+  HotKeys.Add("SExitItem", "Shift+Ctrl+Alt+X");
+  HotKeys.Add("SSettingsItem", "Shift+Ctrl+Alt+F10");
+  HotKeys.Add("SMachinesItem", "Shift+Ctrl+Alt+F11");
+  HotKeys.Add("SSimilarMachinesItem", "Shift+Ctrl+Alt+F12");
+  {
+    TLogScope languages("LoadLanguages");
+    Languages().LoadLanguages(Folders().LanguagesFolder());
+    if (Languages().Count() == 0)
+      Log().Fatal("Languages list is empty. Check folder \"" + Folders().LanguagesFolder() + "\"");
+  }
+  {
+    TLogScope machines("LoadMachines");
+    Catalogue.LoadFromFolder(Folders().MachinesFolder());
+    if (Catalogue.Count() == 0)
+      Log().Fatal("Machines is not found. Check folder \"" + Folders().MachinesFolder() +
+                  "\". Machine descriptions come with the program's data files; build or install them.");
+  }
+  SetMachineEnvironment(this);
+}
+
+TEmulator::~TEmulator() {
+  TLogScope scope("TEmulator.Destroy");
+  SetMachineEnvironment(nullptr);
+}
+
+std::string TEmulator::Translate(const std::string& identifier) { return Languages().Translate(identifier); }
+
+void TEmulator::Message(const std::string& caption, const std::string& text) {
+  if (!SuppressMessages) Host.ShowMessage(caption, text);
+}
+
+bool TEmulator::ReadRomFile(const std::string& name, void* buffer, size_t size) {
+  return (BuildingTables ? *BuildingTables : Tables).ReadRomFile(name, buffer, size);
+}
+
+bool TEmulator::ReadMonitorFile(void* buffer, size_t size) {
+  return (BuildingTables ? *BuildingTables : Tables).ReadMonitorFile(buffer, size);
+}
+
+void TEmulator::SetMachineIndex(int index) {
+  TLogScope scope("TEmulator.SetMachineIndex(" + std::to_string(index) + ")");
+  if (Catalogue.Count() == 0) return;
+  index = std::clamp(index, 0, Catalogue.Count() - 1);
+  if (index == MachineIndex && Document.Machine()) return;
+  Document.RecreateMachine(index);
+  Document.NewDocument();
+  if (auto* computer = dynamic_cast<TComputer*>(Document.Machine()); computer && computer->ShowInformation)
+    ShowMachineInformation(false);
+}
+
+void TEmulator::ShowMachineInformation(bool forced) {
+  if (MachineIndex < 0 || MachineIndex >= Catalogue.Count()) return;
+  const TMachineInfo& info = Catalogue.Items(MachineIndex);
+  std::string description = Catalogue.Folder() + info.FileName;
+  std::string text = info.InfoFileName.empty() ? std::string() : FindPathNoCase(ExtractFileDir(description) + info.InfoFileName);
+  if (!FileExists(text)) text = FindPathNoCase(ChangeFileExt(description, ".inf"));
+  if (!FileExists(text)) text.clear();
+  if (text.empty() && !forced) return;
+  Host.ShowMachineInformation(MachineIndex, text, forced);
+}
+
+void TEmulator::SelectMonitor(int index) {
+  Tables.SelectedMonitor = index;
+  if (TMachine* machine = Document.Machine()) machine->Reset();
+}
+
+bool TEmulator::OpenDocument(const std::string& file_name, int importer_index) {
+  try {
+    if (!Document.Open(file_name, importer_index)) return false;
+  } catch (const EAbort&) {
+    return false;
+  }
+  Common.AddRecentFile(file_name);
+  return true;
+}
+
+void TEmulator::SaveDocumentAs(const std::string& file_name, int exporter_index) {
+  Document.Save(file_name, exporter_index);
+}
+
+// Opens groups on the settings tree and closes them again, also on errors.
+template <typename F>
+static void InMachineGroup(TQrGroupFiler* settings, TMachine& machine, bool writing, F work) {
+  const std::string name = machine.ClassName();
+  auto begin = [&](const std::string& group) {
+    if (writing) settings->Writer().BeginGroup(group);
+    else settings->Reader().BeginGroup(group);
+  };
+  auto end = [&](const std::string& group) {
+    if (writing) settings->Writer().EndGroup(group);
+    else settings->Reader().EndGroup(group);
+  };
+  begin("MachineSettings");
+  begin(name);
+  try {
+    work();
+  } catch (...) {
+    end(name);
+    end("MachineSettings");
+    throw;
+  }
+  end(name);
+  end("MachineSettings");
+}
+
+void TEmulator::SaveMachineSettings() {
+  TMachine* machine = Document.Machine();
+  if (!Settings || !machine) return;
+  Host.SaveOutputSettings(Settings->Writer());
+  InMachineGroup(Settings, *machine, true, [&] { machine->SaveSettings(Settings->Writer()); });
+}
+
+void TEmulator::LoadMachineSettings() {
+  TMachine* machine = Document.Machine();
+  if (!Settings || !machine) return;
+  InMachineGroup(Settings, *machine, false, [&] { machine->LoadSettings(Settings->Reader()); });
+}
+
+void TEmulator::LoadCommon() {
+  if (!Settings) return;
+  TLogScope scope("LoadCommon");
+  Settings->Reader().Reset();
+  Common.Load(Settings->Reader());
+  Folders().SetRomPathSetting(Common.RomPath);
+}
+
+void TEmulator::SaveCommon() {
+  if (!Settings) return;
+  Common.Language = Languages().CurrentIndex() >= 0 ? Languages().Item(Languages().CurrentIndex()).FileName : "";
+  if (MachineIndex >= 0 && MachineIndex < Catalogue.Count()) Common.Machine = Catalogue.Items(MachineIndex).FileName;
+  Settings->Writer().Reset();
+  Common.Save(Settings->Writer());
+}
+
+void TEmulator::ChooseStartMachine(const std::string& command_line_file) {
+  {
+    TLogScope scope("CheckLanguage");
+    Languages().SetLanguage(Languages().IndexOfFile(Common.Language));
+  }
+  TLogScope scope("CheckMachine");
+  if (!command_line_file.empty() && FileExists(command_line_file) && OpenDocument(command_line_file, -1) &&
+      Document.Machine())
+    return;
+  std::string autosave = Folders().AutosaveFile();
+  if (FileExists(autosave)) {
+    bool quiet = SuppressMessages;
+    SuppressMessages = true;
+    bool opened = false;
+    try {
+      opened = Document.Open(autosave, 0) && Document.Machine();
+    } catch (const std::exception&) {
+      opened = false;
+    }
+    SuppressMessages = quiet;
+    if (opened) {
+      Document.NewDocument();
+      return;
+    }
+    Log().Write("Broken automatic document deleted");
+    std::remove(autosave.c_str());
+    Common.Machine.clear();
+  }
+  int index = Catalogue.IndexOf(Common.Machine, "");
+  if (index < 0 || Common.Machine.empty()) index = Host.ChooseMachine();
+  SetMachineIndex(index < 0 ? 0 : index);
+}
+
+void TEmulator::SaveAtExit() {
+  SaveMachineSettings();
+  SaveCommon();
+  if (Document.Machine()) {
+    try {
+      Folders().CreateHomeFolders();
+      Document.Save(Folders().AutosaveFile(), Exporters().IndexOf("TEmulatorMainBinaryExporter"));
+    } catch (const std::exception& e) {
+      Log().Write(std::string("Automatic document not written: ") + e.what());
+    }
+  }
+  Forms.Disconnect();
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The ATM Turbo 2: every window from the memory manager.
+#include "machines/spectrum/zx_atm.h"
+
+class TZXATMTurbo2 : public TZXATM {
+ public:
+  TZXATMTurbo2() {
+    FdfdPageMask = 0;
+    InstallMemoryManager();
+  }
+  const char* ClassName() const override { return "TZXATMTurbo2"; }
+};

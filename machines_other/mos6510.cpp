@@ -1,3 +1,0 @@
-#include "machines_other/mos6510.h"
-
-TMOS6510::TMOS6510(TMachine* machine, std::string name) : TMOS6502(machine, std::move(name)) {}
