@@ -1,24 +1,44 @@
 #pragma once
-// An (object, function) pair that a machine installs into a device so the
-// device can call back into it without a virtual call per access. A hook
-// without a function is unassigned; the device then applies its own default.
+// An (object, function) pair that a machine installs into a processor or a
+// chip, so the device calls back into it without a virtual call per access.
+// An unassigned callback calls a function that does nothing and yields 0,
+// so the device never tests for null on its hot path.
 //
-//   processor->OnReadByte = TMethodHook<uint8_t(uint16_t)>::Bind<&TMyMachine::ReadByte>(this);
+//   Cpu->OnReadMemory.Bind<&TMyMachine::ReadMemory>(this);
+#include <type_traits>
+
 template <class Signature>
-struct TMethodHook;
+class TCallback;
 
 template <class R, class... Args>
-struct TMethodHook<R(Args...)> {
+class TCallback<R(Args...)> {
+ public:
   using TFunction = R (*)(void* object, Args... args);
 
-  void* Object = nullptr;
-  TFunction Function = nullptr;
+  TCallback() = default;
+  // A null function makes the callback unassigned.
+  TCallback(void* object, TFunction function) : Object(object), Function(function ? function : &Nothing) {}
 
-  explicit operator bool() const { return Function != nullptr; }
-  R operator()(Args... args) const { return Function(Object, args...); }
-
+  // A callback calling a member function of an object.
   template <auto Method, class T>
-  static TMethodHook Bind(T* object) {
+  static TCallback Of(T* object) {
     return {object, [](void* self, Args... args) -> R { return (static_cast<T*>(self)->*Method)(args...); }};
   }
+  // Installs a member function of an object.
+  template <auto Method, class T>
+  void Bind(T* object) {
+    *this = Of<Method>(object);
+  }
+  void Unbind() { *this = TCallback(); }
+  bool Assigned() const { return Function != &Nothing; }
+
+  R operator()(Args... args) const { return Function(Object, args...); }
+
+ private:
+  static R Nothing(void*, Args...) {
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+
+  void* Object = nullptr;
+  TFunction Function = &Nothing;
 };

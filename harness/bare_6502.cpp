@@ -11,8 +11,9 @@
 TBare6502::TBare6502() {
   SetFrequency(1000000);
   Processor = CreateDevice<TMOS6502>("Processor");
-  Processor->OnReadData = TMOS6502::ReadHook<&TBare6502::Read>(this);
-  Processor->OnWriteData = TMOS6502::WriteHook<&TBare6502::Write>(this);
+  Processor->OnReadCode.Bind<&TBare6502::Read>(this);
+  Processor->OnReadData.Bind<&TBare6502::Read>(this);
+  Processor->OnWriteData.Bind<&TBare6502::Write>(this);
 }
 
 void TBare6502::Load(const std::vector<uint8_t>& image, uint16_t address) {

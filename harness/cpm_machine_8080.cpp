@@ -21,9 +21,9 @@ TCpmMachine8080::TCpmMachine8080() {
   SetFrequency(2000000);
   Processor = CreateDevice<TIntel8080>("Processor");
   Memory = CreateDevice<TCpmMemory>("Memory");
-  Processor->OnReadByte = TMethodHook<uint8_t(uint16_t)>::Bind<&TCpmMemory::ReadByte>(Memory);
-  Processor->OnWriteByte = TMethodHook<void(uint16_t, uint8_t)>::Bind<&TCpmMemory::WriteByte>(Memory);
-  Processor->OnPortOut = TMethodHook<void(uint8_t, uint8_t)>::Bind<&TCpmMachine8080::PortOut>(this);
+  Processor->OnReadByte.Bind<&TCpmMemory::ReadByte>(Memory);
+  Processor->OnWriteByte.Bind<&TCpmMemory::WriteByte>(Memory);
+  Processor->OnPortOut.Bind<&TCpmMachine8080::PortOut>(this);
   AfterConstruction();
 }
 

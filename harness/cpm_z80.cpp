@@ -19,8 +19,8 @@ TCpmZ80::TCpmZ80() {
   Memory = CreateDevice<TMemory>("Memory");
   Memory->SetSize(0x10000);
   Processor = CreateDevice<TZilog80>("Processor");
-  Processor->SetOnReadMemory(this, ReadMemory);
-  Processor->SetOnWriteMemory(this, WriteMemory);
+  Processor->OnReadMemory = {this, ReadMemory};
+  Processor->OnWriteMemory = {this, WriteMemory};
   Ram = Memory->Data();
   AfterConstruction();
 }

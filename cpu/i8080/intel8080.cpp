@@ -16,6 +16,10 @@ const std::array<uint8_t, 256> TIntel8080::ParityTable = MakeParityTable();
 
 TIntel8080::TIntel8080(TMachine* machine, std::string name) : TProcessorDevice(machine, std::move(name)) {
   SetTactTables(Intel8080DefaultTacts);
+  OnReadWord.Bind<&TIntel8080::ReadWordBytes>(this);
+  OnWriteWord.Bind<&TIntel8080::WriteWordBytes>(this);
+  OnPortIn.Bind<&TIntel8080::ReadPortMemory>(this);
+  OnPortOut.Bind<&TIntel8080::WritePortMemory>(this);
 }
 
 void TIntel8080::SetTactTables(const TIntel8080Tacts& tables) {

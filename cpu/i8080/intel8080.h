@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/processor_device.h"
 #include "cpu/i8080/intel8080_tacts.h"
 #include "framework/callback.h"
+#include "framework/processor_device.h"
 
 class TIntel8080 : public TProcessorDevice {
  public:
@@ -54,38 +54,38 @@ class TIntel8080 : public TProcessorDevice {
   int32_t TactTable[256];
   int32_t ExtraTactTable[256];
 
-  // Unassigned hooks: reads give 0, writes are dropped, word accesses are two
-  // byte accesses (low byte first), port N is memory address N * 257.
-  TMethodHook<uint8_t(uint16_t)> OnReadByte;
-  TMethodHook<uint16_t(uint16_t)> OnReadWord;
-  TMethodHook<void(uint16_t, uint8_t)> OnWriteByte;
-  TMethodHook<void(uint16_t, uint16_t)> OnWriteWord;
-  TMethodHook<uint8_t(uint8_t)> OnPortIn;
-  TMethodHook<void(uint8_t, uint8_t)> OnPortOut;
-  TMethodHook<void()> OnEnableInterrupts;
-  TMethodHook<void()> OnDisableInterrupts;
+  // Installed by the machine. Unassigned byte reads give 0 and writes are
+  // dropped. The word and port callbacks start bound to the processor's own
+  // defaults: a word access is two byte accesses (low byte first), port N is
+  // memory address N * 257.
+  TCallback<uint8_t(uint16_t address)> OnReadByte;
+  TCallback<uint16_t(uint16_t address)> OnReadWord;
+  TCallback<void(uint16_t address, uint8_t value)> OnWriteByte;
+  TCallback<void(uint16_t address, uint16_t value)> OnWriteWord;
+  TCallback<uint8_t(uint8_t port)> OnPortIn;
+  TCallback<void(uint8_t port, uint8_t value)> OnPortOut;
+  TCallback<void()> OnEnableInterrupts;
+  TCallback<void()> OnDisableInterrupts;
 
   // 1 for every byte with an even number of set bits.
   static const std::array<uint8_t, 256> ParityTable;
 
  private:
-  uint8_t ReadByte(uint16_t address) { return OnReadByte ? OnReadByte(address) : 0; }
-  void WriteByte(uint16_t address, uint8_t value) {
-    if (OnWriteByte) OnWriteByte(address, value);
-  }
-  uint16_t ReadWord(uint16_t address) {
-    if (OnReadWord) return OnReadWord(address);
+  uint8_t ReadByte(uint16_t address) { return OnReadByte(address); }
+  void WriteByte(uint16_t address, uint8_t value) { OnWriteByte(address, value); }
+  uint16_t ReadWord(uint16_t address) { return OnReadWord(address); }
+  void WriteWord(uint16_t address, uint16_t value) { OnWriteWord(address, value); }
+  // The defaults of the word and port callbacks.
+  uint16_t ReadWordBytes(uint16_t address) {
     uint8_t low = ReadByte(address);
     return static_cast<uint16_t>(ReadByte(static_cast<uint16_t>(address + 1)) << 8 | low);
   }
-  void WriteWord(uint16_t address, uint16_t value) {
-    if (OnWriteWord) {
-      OnWriteWord(address, value);
-      return;
-    }
+  void WriteWordBytes(uint16_t address, uint16_t value) {
     WriteByte(address, static_cast<uint8_t>(value));
     WriteByte(static_cast<uint16_t>(address + 1), static_cast<uint8_t>(value >> 8));
   }
+  uint8_t ReadPortMemory(uint8_t port) { return ReadByte(static_cast<uint16_t>(port * 257)); }
+  void WritePortMemory(uint8_t port, uint8_t value) { WriteByte(static_cast<uint16_t>(port * 257), value); }
   uint8_t FetchByte() { return ReadByte(PC++); }
   uint16_t FetchWord() {
     uint16_t value = ReadWord(PC);

@@ -226,15 +226,12 @@ void TIntel8080::Execute(int32_t target) {
 
       case 0xD3: {
         uint8_t port = FetchByte();
-        if (OnPortOut)
-          OnPortOut(port, A);
-        else
-          WriteByte(static_cast<uint16_t>(port * 257), A);
+        OnPortOut(port, A);
         break;
       }
       case 0xDB: {
         uint8_t port = FetchByte();
-        A = OnPortIn ? OnPortIn(port) : ReadByte(static_cast<uint16_t>(port * 257));
+        A = OnPortIn(port);
         break;
       }
 
@@ -257,11 +254,11 @@ void TIntel8080::Execute(int32_t target) {
 
       case 0xF3:
         InterruptFlag = false;
-        if (OnDisableInterrupts) OnDisableInterrupts();
+        OnDisableInterrupts();
         break;
       case 0xFB:
         InterruptFlag = true;
-        if (OnEnableInterrupts) OnEnableInterrupts();
+        OnEnableInterrupts();
         break;
     }
   }

@@ -23,7 +23,9 @@ const TMOS6502::TCycleTable TMOS6502::DefaultCycleTable = {
 // clang-format on
 
 TMOS6502::TMOS6502(TMachine* machine, std::string name)
-    : TProcessorDevice(machine, std::move(name)), CycleTable(DefaultCycleTable) {}
+    : TProcessorDevice(machine, std::move(name)), CycleTable(DefaultCycleTable) {
+  OnReadCode.Bind<&TMOS6502::ReadData>(this);
+}
 
 void TMOS6502::Reset() {
   A = X = Y = 0;

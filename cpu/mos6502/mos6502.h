@@ -6,21 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/callback.h"
 #include "framework/processor_device.h"
 
 class TMOS6502 : public TProcessorDevice {
  public:
-  using TReadFunction = uint8_t (*)(void* object, uint16_t address);
-  using TWriteFunction = void (*)(void* object, uint16_t address, uint8_t value);
-  // An (object, function) pair; a null function means "not assigned".
-  struct TReadHook {
-    void* Object = nullptr;
-    TReadFunction Function = nullptr;
-  };
-  struct TWriteHook {
-    void* Object = nullptr;
-    TWriteFunction Function = nullptr;
-  };
+  using TReadCallback = TCallback<uint8_t(uint16_t address)>;
+  using TWriteCallback = TCallback<void(uint16_t address, uint8_t value)>;
   using TCycleTable = std::array<int32_t, 256>;
 
   // Base tacts per opcode; a machine may install its own copy.
@@ -31,16 +23,6 @@ class TMOS6502 : public TProcessorDevice {
   static constexpr uint8_t FlagB = 0x10, Flag5 = 0x20, FlagV = 0x40, FlagN = 0x80;
 
   TMOS6502(TMachine* machine, std::string name);
-
-  // Binds a member function as a hook: ReadHook<&TMyMachine::ReadBus>(this).
-  template <auto Method, class T>
-  static TReadHook ReadHook(T* object) {
-    return {object, [](void* o, uint16_t address) -> uint8_t { return (static_cast<T*>(o)->*Method)(address); }};
-  }
-  template <auto Method, class T>
-  static TWriteHook WriteHook(T* object) {
-    return {object, [](void* o, uint16_t address, uint8_t value) { (static_cast<T*>(o)->*Method)(address, value); }};
-  }
 
   // Runs whole instructions while LocalTacts is below the target.
   void Execute(int32_t target) override;
@@ -57,9 +39,11 @@ class TMOS6502 : public TProcessorDevice {
   void SaveState(TQrWriter& writer) override;
   void LoadState(TQrReader& reader) override;
 
-  TReadHook OnReadCode;  // opcodes, operands, indirect pointers, stack pulls
-  TReadHook OnReadData;  // operand data, read-modify-write, jump targets, vectors
-  TWriteHook OnWriteData;
+  // Installed by the machine; unassigned data reads give 0, writes do
+  // nothing, and OnReadCode starts bound to OnReadData.
+  TReadCallback OnReadCode;  // opcodes, operands, indirect pointers, stack pulls
+  TReadCallback OnReadData;  // operand data, read-modify-write, jump targets, vectors
+  TWriteCallback OnWriteData;
 
   uint8_t A = 0;
   uint8_t P = 0x22;
@@ -73,15 +57,9 @@ class TMOS6502 : public TProcessorDevice {
   bool DecimalMode = true;
 
  private:
-  uint8_t ReadData(uint16_t address) {
-    return OnReadData.Function ? OnReadData.Function(OnReadData.Object, address) : 0;
-  }
-  uint8_t ReadCode(uint16_t address) {
-    return OnReadCode.Function ? OnReadCode.Function(OnReadCode.Object, address) : ReadData(address);
-  }
-  void WriteData(uint16_t address, uint8_t value) {
-    if (OnWriteData.Function) OnWriteData.Function(OnWriteData.Object, address, value);
-  }
+  uint8_t ReadData(uint16_t address) { return OnReadData(address); }
+  uint8_t ReadCode(uint16_t address) { return OnReadCode(address); }
+  void WriteData(uint16_t address, uint8_t value) { OnWriteData(address, value); }
   void Push(uint8_t value) {
     WriteData(static_cast<uint16_t>(0x100 + S), value);
     --S;

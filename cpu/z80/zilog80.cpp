@@ -104,26 +104,6 @@ TZilog80::TZilog80(TMachine* machine, std::string name) : TProcessorDevice(machi
   FillDefaultTables(*this);
 }
 
-void TZilog80::SetOnReadMemory(void* object, TReadFunction function) {
-  ReadMemoryFunction = function ? function : NoRead;
-  ReadMemoryObject = object;
-}
-
-void TZilog80::SetOnWriteMemory(void* object, TWriteFunction function) {
-  WriteMemoryFunction = function ? function : NoWrite;
-  WriteMemoryObject = object;
-}
-
-void TZilog80::SetOnReadPort(void* object, TReadFunction function) {
-  ReadPortFunction = function ? function : NoRead;
-  ReadPortObject = object;
-}
-
-void TZilog80::SetOnWritePort(void* object, TWriteFunction function) {
-  WritePortFunction = function ? function : NoWrite;
-  WritePortObject = object;
-}
-
 uint8_t TZilog80::GetF() const {
   return static_cast<uint8_t>((FS ? 0x80 : 0) | (FZ ? 0x40 : 0) | (F5 ? 0x20 : 0) | (FH ? 0x10 : 0) |
                               (F3 ? 0x08 : 0) | (FPV ? 0x04 : 0) | (FN ? 0x02 : 0) | (FC ? 0x01 : 0));

@@ -1,36 +1,26 @@
 #pragma once
 // The Zilog Z80 processor. Every memory and port access goes through one of
-// four (object, function) callbacks that the owning machine installs; the
+// four callbacks that the owning machine installs; the
 // flags are held as separate booleans so an instruction writes only the
 // flags it changes, and F is assembled only when something asks for it.
 #include <cstdint>
 #include <string>
 
+#include "framework/callback.h"
 #include "framework/processor_device.h"
 
 class TZilog80 : public TProcessorDevice {
  public:
-  using TReadFunction = uint8_t (*)(void* object, uint16_t address);
-  using TWriteFunction = void (*)(void* object, uint16_t address, uint8_t value);
-
-  // Binds a member function of a machine as a callback:
-  //   cpu->SetOnReadMemory(this, &TZilog80::ReadThunk<TMyMachine, &TMyMachine::ReadMemory>);
-  template <class T, uint8_t (T::*Method)(uint16_t)>
-  static uint8_t ReadThunk(void* object, uint16_t address) {
-    return (static_cast<T*>(object)->*Method)(address);
-  }
-  template <class T, void (T::*Method)(uint16_t, uint8_t)>
-  static void WriteThunk(void* object, uint16_t address, uint8_t value) {
-    (static_cast<T*>(object)->*Method)(address, value);
-  }
+  using TReadCallback = TCallback<uint8_t(uint16_t address)>;
+  using TWriteCallback = TCallback<void(uint16_t address, uint8_t value)>;
 
   TZilog80(TMachine* machine, std::string name);
 
-  // A null function uninstalls the callback: reads then yield 0, writes do nothing.
-  void SetOnReadMemory(void* object, TReadFunction function);
-  void SetOnWriteMemory(void* object, TWriteFunction function);
-  void SetOnReadPort(void* object, TReadFunction function);
-  void SetOnWritePort(void* object, TWriteFunction function);
+  // Installed by the machine; unassigned reads yield 0, writes do nothing.
+  TReadCallback OnReadMemory;
+  TWriteCallback OnWriteMemory;
+  TReadCallback OnReadPort;
+  TWriteCallback OnWritePort;
 
   // Runs whole instructions while LocalTacts is below the target; LocalTacts
   // may end past it by the last instruction's duration.
@@ -114,13 +104,10 @@ class TZilog80 : public TProcessorDevice {
   bool OpcodeFetch = false;
 
  private:
-  static uint8_t NoRead(void*, uint16_t) { return 0; }
-  static void NoWrite(void*, uint16_t, uint8_t) {}
-
-  uint8_t ReadByte(uint16_t address) { return ReadMemoryFunction(ReadMemoryObject, address); }
-  void WriteByte(uint16_t address, uint8_t value) { WriteMemoryFunction(WriteMemoryObject, address, value); }
-  uint8_t InPort(uint16_t port) { return ReadPortFunction(ReadPortObject, port); }
-  void OutPort(uint16_t port, uint8_t value) { WritePortFunction(WritePortObject, port, value); }
+  uint8_t ReadByte(uint16_t address) { return OnReadMemory(address); }
+  void WriteByte(uint16_t address, uint8_t value) { OnWriteMemory(address, value); }
+  uint8_t InPort(uint16_t port) { return OnReadPort(port); }
+  void OutPort(uint16_t port, uint8_t value) { OnWritePort(port, value); }
   uint8_t FetchByte() { return ReadByte(PC++); }
   uint16_t FetchWord() {
     uint8_t low = ReadByte(PC++);
@@ -171,13 +158,4 @@ class TZilog80 : public TProcessorDevice {
   uint16_t GetPair(int index) const;  // BC, DE, HL, SP
   void SetPair(int index, uint16_t value);
   void ExchangeAF();
-
-  TReadFunction ReadMemoryFunction = NoRead;
-  void* ReadMemoryObject = nullptr;
-  TWriteFunction WriteMemoryFunction = NoWrite;
-  void* WriteMemoryObject = nullptr;
-  TReadFunction ReadPortFunction = NoRead;
-  void* ReadPortObject = nullptr;
-  TWriteFunction WritePortFunction = NoWrite;
-  void* WritePortObject = nullptr;
 };

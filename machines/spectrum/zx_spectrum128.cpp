@@ -13,8 +13,8 @@ TZXSpectrum128::TZXSpectrum128() {
   FirstScreenLine = 63;
   ScreenStartTact = 14364;
   SetLayout(8, 0xC000);
-  Cpu->SetOnReadMemory(this, &TZilog80::ReadThunk<TZXSpectrum128, &TZXSpectrum128::Read128>);
-  Cpu->SetOnWriteMemory(this, &TZilog80::WriteThunk<TZXSpectrum128, &TZXSpectrum128::Write128>);
+  Cpu->OnReadMemory.Bind<&TZXSpectrum128::Read128>(this);
+  Cpu->OnWriteMemory.Bind<&TZXSpectrum128::Write128>(this);
   ResetBanks(FirstRomOffset);
 }
 

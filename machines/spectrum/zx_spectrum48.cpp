@@ -33,10 +33,10 @@ TZXSpectrum48::TZXSpectrum48() {
   Sound()->HasSound = true;
   Ram = CreateDevice<TMemory>("Memory");
   Cpu = CreateDevice<TZilog80>("Processor");
-  Cpu->SetOnReadMemory(this, &TZilog80::ReadThunk<TZXSpectrum48, &TZXSpectrum48::Read48>);
-  Cpu->SetOnWriteMemory(this, &TZilog80::WriteThunk<TZXSpectrum48, &TZXSpectrum48::Write48>);
-  Cpu->SetOnReadPort(this, &TZilog80::ReadThunk<TZXSpectrum48, &TZXSpectrum48::ReadPort>);
-  Cpu->SetOnWritePort(this, &TZilog80::WriteThunk<TZXSpectrum48, &TZXSpectrum48::WritePort>);
+  Cpu->OnReadMemory.Bind<&TZXSpectrum48::Read48>(this);
+  Cpu->OnWriteMemory.Bind<&TZXSpectrum48::Write48>(this);
+  Cpu->OnReadPort.Bind<&TZXSpectrum48::ReadPort>(this);
+  Cpu->OnWritePort.Bind<&TZXSpectrum48::WritePort>(this);
   Beeper = CreateDevice<TSpeaker>("Speaker");
   Ay = CreateDevice<TAY8910>("AY8910");
   Ay->SetClock(1750000);

@@ -8,8 +8,8 @@
 
 struct TIntel8080TestBus {
   TIntel8080TestBus() {
-    Cpu.OnReadByte = TMethodHook<uint8_t(uint16_t)>::Bind<&TIntel8080TestBus::Read>(this);
-    Cpu.OnWriteByte = TMethodHook<void(uint16_t, uint8_t)>::Bind<&TIntel8080TestBus::Write>(this);
+    Cpu.OnReadByte.Bind<&TIntel8080TestBus::Read>(this);
+    Cpu.OnWriteByte.Bind<&TIntel8080TestBus::Write>(this);
     Cpu.Reset();
   }
   uint8_t Read(uint16_t address) { return Memory[address]; }

@@ -121,8 +121,8 @@ struct TInterruptHookCounter {
 TEST(Intel8080, DefaultPortsAndInterruptHooks) {
   TIntel8080TestBus bus;
   TInterruptHookCounter counter;
-  bus.Cpu.OnEnableInterrupts = TMethodHook<void()>::Bind<&TInterruptHookCounter::Enabled>(&counter);
-  bus.Cpu.OnDisableInterrupts = TMethodHook<void()>::Bind<&TInterruptHookCounter::Disabled>(&counter);
+  bus.Cpu.OnEnableInterrupts.Bind<&TInterruptHookCounter::Enabled>(&counter);
+  bus.Cpu.OnDisableInterrupts.Bind<&TInterruptHookCounter::Disabled>(&counter);
   bus.Poke(0x1212, {0x5C});
   bus.Poke(0x0000, {0xDB, 0x12, 0xD3, 0x34, 0xFB, 0xF3});  // IN 12; OUT 34; EI; DI
   bus.Step();
@@ -155,8 +155,8 @@ TEST(Intel8080, CallPushesBeforeReadingItsTarget) {
 // Records which accesses the processor flags as stack accesses.
 struct TStackProbe : TIntel8080TestBus {
   TStackProbe() {
-    Cpu.OnReadByte = TMethodHook<uint8_t(uint16_t)>::Bind<&TStackProbe::ProbeRead>(this);
-    Cpu.OnWriteByte = TMethodHook<void(uint16_t, uint8_t)>::Bind<&TStackProbe::ProbeWrite>(this);
+    Cpu.OnReadByte.Bind<&TStackProbe::ProbeRead>(this);
+    Cpu.OnWriteByte.Bind<&TStackProbe::ProbeWrite>(this);
   }
   uint8_t ProbeRead(uint16_t address) {
     if (Cpu.StackFlag) StackReads.push_back(address);

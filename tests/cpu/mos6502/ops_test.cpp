@@ -251,10 +251,10 @@ TEST(MOS6502, HookFallbacks) {
 
   bus->Data[0x0000] = 0xE8;  // INX, seen only while the code hook is absent
   bus->Code[0x0000] = 0xC8;  // INY
-  cpu.OnReadData = TMOS6502::ReadHook<&TBus::ReadData>(bus.get());
+  cpu.OnReadData.Bind<&TBus::ReadData>(bus.get());
   cpu.Step();
   EXPECT_EQ(cpu.X, 1);
-  cpu.OnReadCode = TMOS6502::ReadHook<&TBus::ReadCode>(bus.get());
+  cpu.OnReadCode.Bind<&TBus::ReadCode>(bus.get());
   cpu.PC = 0;
   cpu.Step();
   EXPECT_EQ(cpu.Y, 1);

@@ -107,9 +107,9 @@ std::string RunCase(const TFuseCase& c) {
   auto machine = std::make_unique<TFuseMachine>();
   TZilog80 cpu(nullptr, "Processor");
   cpu.Reset();
-  cpu.SetOnReadMemory(machine.get(), TFuseMachine::Read);
-  cpu.SetOnWriteMemory(machine.get(), TFuseMachine::Write);
-  cpu.SetOnReadPort(machine.get(), TFuseMachine::In);
+  cpu.OnReadMemory = {machine.get(), TFuseMachine::Read};
+  cpu.OnWriteMemory = {machine.get(), TFuseMachine::Write};
+  cpu.OnReadPort = {machine.get(), TFuseMachine::In};
   const auto& s = c.Start;
   cpu.SetAF(uint16_t(s.Pairs[0]));
   cpu.SetBC(uint16_t(s.Pairs[1]));

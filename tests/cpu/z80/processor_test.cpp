@@ -20,16 +20,16 @@ struct TRig {
 
   TRig() {
     Cpu.Reset();
-    Cpu.SetOnReadMemory(this, [](void* o, uint16_t a) { return static_cast<TRig*>(o)->Ram[a]; });
-    Cpu.SetOnWriteMemory(this, [](void* o, uint16_t a, uint8_t v) { static_cast<TRig*>(o)->Ram[a] = v; });
-    Cpu.SetOnReadPort(this, [](void* o, uint16_t port) -> uint8_t {
+    Cpu.OnReadMemory = {this, [](void* o, uint16_t a) { return static_cast<TRig*>(o)->Ram[a]; }};
+    Cpu.OnWriteMemory = {this, [](void* o, uint16_t a, uint8_t v) { static_cast<TRig*>(o)->Ram[a] = v; }};
+    Cpu.OnReadPort = {this, [](void* o, uint16_t port) -> uint8_t {
       static_cast<TRig*>(o)->LastInPort = port;
       return 0x5A;
-    });
-    Cpu.SetOnWritePort(this, [](void* o, uint16_t port, uint8_t v) {
+    }};
+    Cpu.OnWritePort = {this, [](void* o, uint16_t port, uint8_t v) {
       static_cast<TRig*>(o)->LastOutPort = port;
       static_cast<TRig*>(o)->LastOutValue = v;
-    });
+    }};
     Cpu.SP = 0xF000;
   }
   void Load(std::vector<uint8_t> bytes, uint16_t at = 0) {
@@ -148,7 +148,7 @@ TEST(Z80Processor, UnassignedCallbacksReadZero) {
   cpu.Execute(40);  // ten NOPs read from nowhere
   EXPECT_EQ(cpu.PC, 10);
   EXPECT_EQ(cpu.LocalTacts, 40);
-  cpu.SetOnReadMemory(nullptr, nullptr);
+  cpu.OnReadMemory = {nullptr, nullptr};
   cpu.Execute(44);
   EXPECT_EQ(cpu.PC, 11);
 }
@@ -298,10 +298,10 @@ TEST(Z80Processor, HaltAfterContendedFetchTakesOneStep) {
   // the target while HALT is fetched.
   TZilog80 cpu(nullptr, "Processor");
   cpu.Reset();
-  cpu.SetOnReadMemory(&cpu, [](void* o, uint16_t) -> uint8_t {
+  cpu.OnReadMemory = {&cpu, [](void* o, uint16_t) -> uint8_t {
     static_cast<TZilog80*>(o)->AddTacts(10);
     return 0x76;
-  });
+  }};
   cpu.Execute(4);
   EXPECT_EQ(cpu.LocalTacts, 14);
   EXPECT_EQ(cpu.RC, 1u);
