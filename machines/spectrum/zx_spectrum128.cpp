@@ -12,6 +12,7 @@ TZXSpectrum128::TZXSpectrum128() {
   TactsPerLine = 228;
   FirstScreenLine = 63;
   ScreenStartTact = 14364;
+  Pager.SetBlock(Ram);
   SetLayout(8, 0xC000);
   Cpu->OnReadMemory.Bind<&TZXSpectrum128::Read128>(this);
   Cpu->OnWriteMemory.Bind<&TZXSpectrum128::Write128>(this);
@@ -30,19 +31,14 @@ void TZXSpectrum128::ResetBanks(int32_t rom_offset) {
   MapBanks();
 }
 
-bool TZXSpectrum128::ValidPageOffset(int32_t offset) const {
-  return offset >= 0 && offset % 0x4000 == 0 && offset <= Ram->Size() - 0x4000;
-}
-
 void TZXSpectrum128::MapBanks() {
   for (size_t i = 0; i < 4; ++i) {
     // Every computation yields a page inside the block; a slip must never
     // let the processor reach past it.
     if (!ValidPageOffset(Banks[i])) Banks[i] = 0;
-    Windows[i] = Ram->Data() + Banks[i];
     // Only ROM ignores writes: RAM paged in at 0000h (the +2A/+3 special
     // configurations, the Profi, the ATM) takes them, as CP/M needs.
-    Writable[i] = Banks[i] < RomOffset;
+    Pager.Map(static_cast<int>(i), Banks[i], Banks[i] < RomOffset);
   }
 }
 
@@ -96,15 +92,13 @@ void TZXSpectrum128::CheckTrDos(uint16_t address) {
 
 uint8_t TZXSpectrum128::Read128(uint16_t address) {
   if (Cpu->OpcodeFetch && TrDosTrap) CheckTrDos(address);
-  return Windows[address >> 14][address & 0x3FFF];
+  return Pager.Read(address);
 }
 
 void TZXSpectrum128::Write128(uint16_t address, uint8_t value) {
-  const size_t slot = address >> 14;
-  if (!Writable[slot]) return;
-  const int32_t offset = Banks[slot] + (address & 0x3FFF);
-  if (static_cast<uint32_t>(offset - ScreenMode) < 0x1B00) UpdateScreen(false);
-  Windows[slot][address & 0x3FFF] = value;
+  if (static_cast<uint32_t>(Pager.BlockOffset(address) - ScreenMode) < 0x1B00 && Pager.IsWritable(address >> 14))
+    UpdateScreen(false);
+  Pager.Write(address, value);
 }
 
 uint8_t TZXSpectrum128::ReadMemory(uint16_t address) { return Read128(address); }

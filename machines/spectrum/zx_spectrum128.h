@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "chips/memory/memory_pager.h"
 #include "machines/spectrum/zx_spectrum48.h"
 
 class TZXSpectrum128 : public TZXSpectrum48 {
@@ -65,10 +66,9 @@ class TZXSpectrum128 : public TZXSpectrum48 {
   uint8_t Read128(uint16_t address);
   void Write128(uint16_t address, uint8_t value);
   void CheckTrDos(uint16_t address);
-  bool ValidPageOffset(int32_t offset) const;
+  bool ValidPageOffset(int32_t offset) const { return Pager.IsPage(offset); }
 
   int32_t RamPageCount = 8;
   bool TrDosTrap = false;
-  std::array<uint8_t*, 4> Windows{};
-  std::array<bool, 4> Writable{};
+  TMemoryPager<14> Pager;
 };
