@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "app/bare_runner.h"
+#include "cpu/mos6502/mos6502.h"
 #include "framework/stream.h"
 #include "framework/text_util.h"
 #include "harness/bare_6502.h"
-#include "cpu/mos6502/mos6502.h"
 
 // About a minute of a fast host; a program that never settles ends here.
 static constexpr uint64_t DefaultTactLimit = 10'000'000'000ULL;

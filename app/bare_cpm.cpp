@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "app/bare_runner.h"
-#include "harness/cpm_harness.h"
 #include "framework/stream.h"
+#include "harness/cpm_harness.h"
 
 static int RunCpm(const std::vector<std::string>& args) {
   if (args.size() != 2) {

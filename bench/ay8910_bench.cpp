@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "chips/sound/ay8910.h"
 #include "computer/computer.h"
 #include "output/sound_device.h"
-#include "chips/sound/ay8910.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "cpu/mos6502/mos6502.h"
 #include "framework/stream.h"
 #include "harness/bare_6502.h"
-#include "cpu/mos6502/mos6502.h"
 
 static std::string DefaultImage() {
   const char* data = std::getenv("VARNIX_TESTDATA");

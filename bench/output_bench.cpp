@@ -6,10 +6,10 @@
 
 #include "computer/computer.h"
 #include "framework/machine_registry.h"
+#include "machines/test/test_computer.h"
 #include "output/distorter.h"
 #include "output/draw_device.h"
 #include "output/sound_device.h"
-#include "machines/test/test_computer.h"
 #include "output/wave_sounder.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "harness/cpm_harness.h"
-#include "framework/stream.h"
-#include "harness/cpm_z80.h"
 #include "cpu/z80/zilog80.h"
+#include "framework/stream.h"
+#include "harness/cpm_harness.h"
+#include "harness/cpm_z80.h"
 
 #ifdef VARNIX_HAVE_Z80EX
 #include <z80ex/z80ex.h>

@@ -13,8 +13,8 @@
 #include "framework/machine_environment.h"
 #include "framework/machine_registry.h"
 #include "framework/stream.h"
-#include "output/sound_device.h"
 #include "machines/spectrum/zx_spectrum48.h"
+#include "output/sound_device.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <filesystem>
 
 #include "computer/computer.h"
+#include "emulator/main_formats.h"
 #include "framework/debug_log.h"
 #include "framework/errors.h"
 #include "framework/folders.h"
 #include "framework/languages.h"
 #include "framework/machine.h"
-#include "emulator/main_formats.h"
 #include "framework/settings_tree.h"
 
 TEmulator::TEmulator(TEmulatorHost& host, TQrGroupFiler* settings) : Host(host), Settings(settings) {

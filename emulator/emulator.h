@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "emulator/emulator_document.h"
+#include "emulator/emulator_host.h"
+#include "emulator/tool_windows.h"
 #include "framework/catalogue.h"
 #include "framework/common_settings.h"
 #include "framework/em_actions.h"
-#include "emulator/emulator_document.h"
-#include "emulator/emulator_host.h"
 #include "framework/machine_environment.h"
 #include "framework/machine_tables.h"
-#include "emulator/tool_windows.h"
 
 class TQrGroupFiler;
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "computer/computer.h"
-#include "framework/debug_log.h"
 #include "emulator/emulator.h"
+#include "framework/debug_log.h"
 #include "framework/errors.h"
 #include "framework/folders.h"
 #include "framework/machine.h"

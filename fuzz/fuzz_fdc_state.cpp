@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "chips/floppy/kr1818vg93.h"
 #include "framework/machine.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "chips/floppy/kr1818vg93.h"
 
 namespace {
 // The seed state names this image: 2 cylinders, 2 sides, 16 sectors of 256 bytes.

@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a T3 tape file, plays and records on it.
-#include "fuzz/tape_fuzz_context.h"
 #include "chips/tape/tape_files.h"
+#include "fuzz/tape_fuzz_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

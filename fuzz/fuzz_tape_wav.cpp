@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a WAVE tape recording and plays it.
-#include "fuzz/tape_fuzz_context.h"
 #include "chips/tape/tape_files.h"
+#include "fuzz/tape_fuzz_context.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

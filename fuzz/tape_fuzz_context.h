@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "chips/tape/tape.h"
 #include "framework/file_formats.h"
 #include "framework/machine.h"
 #include "framework/stream.h"
-#include "chips/tape/tape.h"
 
 class TTapeMachine : public TMachine {
  public:

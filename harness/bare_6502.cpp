@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "cpu/mos6502/mos6502.h"
 #include "framework/errors.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/text_util.h"
-#include "cpu/mos6502/mos6502.h"
 
 TBare6502::TBare6502() {
   SetFrequency(1000000);

@@ -1,6 +1,6 @@
 // The 8080 entry of the bare CP/M harness: varnix-run --cpm i8080 FILE.COM.
-#include "harness/cpm_harness.h"
 #include "framework/errors.h"
+#include "harness/cpm_harness.h"
 #include "harness/cpm_machine_8080.h"
 
 static TCpmResult RunI8080(const std::vector<uint8_t>& program, uint64_t max_tacts) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "harness/cpm_harness.h"
+#include "cpu/i8080/intel8080.h"
 #include "framework/errors.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
+#include "harness/cpm_harness.h"
 #include "harness/cpm_memory.h"
-#include "cpu/i8080/intel8080.h"
 
 namespace {
 constexpr uint8_t BdosPort = 0xFF;

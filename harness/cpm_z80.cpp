@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/errors.h"
 #include "chips/memory/memory.h"
 #include "cpu/z80/zilog80.h"
+#include "framework/errors.h"
 
 namespace {
 constexpr uint16_t BdosEntry = 0x0005;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/cpm_harness.h"
 #include "framework/machine.h"
+#include "harness/cpm_harness.h"
 
 class TMemory;
 class TZilog80;

@@ -8,8 +8,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "framework/debug_log.h"
 #include "emulator/emulator.h"
+#include "framework/debug_log.h"
 #include "framework/languages.h"
 #include "framework/machine.h"
 #include "framework/markup.h"

@@ -132,6 +132,9 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   void PrintSoundClock();
   QAction* AddAction(QMenu* menu, const std::string& id, std::function<void()> handler);
 
+  // The settings group of the window's placement.
+  static constexpr const char* PlacementGroup = "MainForm";
+
   TQrGroupFiler* Settings;
   TMainFormOptions Options;
   std::unique_ptr<TEmulator> Emu;

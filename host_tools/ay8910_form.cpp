@@ -10,11 +10,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "chips/sound/ay8910.h"
+#include "chips/sound/ay8910_volumes.h"
 #include "computer/computer.h"
 #include "framework/text_util.h"
 #include "output/sound_buffer.h"
-#include "chips/sound/ay8910.h"
-#include "chips/sound/ay8910_volumes.h"
 
 namespace {
 // The register page: low register, high register (-1 for single registers).

@@ -7,9 +7,9 @@
 #include <QSpinBox>
 #include <cmath>
 
+#include "chips/sound/covox.h"
 #include "computer/computer.h"
 #include "output/sound_buffer.h"
-#include "chips/sound/covox.h"
 
 TCovoxForm::TCovoxForm() : TToolForm("TCovoxForm", "SCovoxFormCaption", "SCovoxItem") {
   auto* layout = new QGridLayout(this);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <new>
 
+#include "chips/memory/memory.h"
 #include "computer/computer.h"
 #include "framework/file_formats.h"
 #include "framework/languages.h"
@@ -23,7 +24,6 @@
 #include "host_tools/crack_type_dialog.h"
 #include "host_tools/tool_dialogs.h"
 #include "host_tools/tool_host.h"
-#include "chips/memory/memory.h"
 
 namespace {
 enum TWatchColumn { DescriptionColumn = 0, AddressColumn = 1, ValueColumn = 2, TypeColumn = 3 };

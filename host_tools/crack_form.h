@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "host_tools/tool_form.h"
 #include "chips/memory/memory_cracker.h"
+#include "host_tools/tool_form.h"
 
 class QComboBox;
 class QLabel;

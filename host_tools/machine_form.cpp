@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "computer/computer.h"
-#include "framework/errors.h"
 #include "emulator/frame_driver.h"
+#include "framework/errors.h"
 #include "framework/text_util.h"
 #include "host_tools/tool_host.h"
 #include "output/emulator_renderer.h"

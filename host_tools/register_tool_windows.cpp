@@ -1,5 +1,15 @@
 #include "host_tools/register_tool_windows.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "chips/floppy/kr1818vg93.h"
+#include "chips/memory/memory.h"
+#include "chips/sound/ay8910.h"
+#include "chips/sound/covox.h"
+#include "chips/sound/speaker.h"
+#include "chips/tape/tape.h"
 #include "computer/computer.h"
 #include "emulator/tool_windows.h"
 #include "host_tools/audio_capture_form.h"
@@ -12,18 +22,23 @@
 #include "host_tools/tape_recorder_form.h"
 #include "host_tools/video_capture_form.h"
 #include "host_tools/wd1793_form.h"
-#include "host_tools/spectrum/zx_poke_manager_form.h"
-#include "chips/sound/ay8910.h"
-#include "chips/sound/covox.h"
-#include "chips/floppy/kr1818vg93.h"
-#include "chips/memory/memory.h"
-#include "chips/sound/speaker.h"
-#include "machines/spectrum/zx_spectrum48.h"
-#include "chips/tape/tape.h"
+
+namespace {
 
 template <class T>
-static std::unique_ptr<TToolWindow> Make() {
+std::unique_ptr<TToolWindow> Make() {
   return std::make_unique<T>();
+}
+
+std::vector<std::pair<int, void (*)()>>& Families() {
+  static std::vector<std::pair<int, void (*)()>> families;
+  return families;
+}
+
+}  // namespace
+
+TFamilyToolWindows::TFamilyToolWindows(int rank, void (*registration)()) {
+  Families().emplace_back(rank, registration);
 }
 
 void RegisterToolWindows() {
@@ -47,7 +62,7 @@ void RegisterToolWindows() {
       {"TCovoxForm", [](TComputer& m) { return m.FindDevice<TCovox>() != nullptr; }, Make<TCovoxForm>, {}});
   RegisterToolWindowClass(
       {"TCrackForm", [](TComputer& m) { return m.FindDevice<TMemory>() != nullptr; }, Make<TCrackForm>, {}});
-  RegisterToolWindowClass({"TZXPokeManagerForm",
-                           [](TComputer& m) { return dynamic_cast<TZXSpectrum48*>(&m) != nullptr; },
-                           Make<TZXPokeManagerForm>, {}});
+  std::stable_sort(Families().begin(), Families().end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& family : Families()) family.second();
 }

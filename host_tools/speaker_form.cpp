@@ -3,8 +3,8 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-#include "computer/computer.h"
 #include "chips/sound/speaker.h"
+#include "computer/computer.h"
 
 TSpeakerForm::TSpeakerForm() : TToolForm("TSpeakerForm", "SSpeakerFormCaption", "SSpeakerItem") {
   auto* layout = new QVBoxLayout(this);

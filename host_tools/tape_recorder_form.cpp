@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "chips/tape/tape.h"
+#include "chips/tape/tape_files.h"
 #include "computer/computer.h"
 #include "framework/file_formats.h"
 #include "framework/languages.h"
@@ -16,8 +18,6 @@
 #include "host_tools/tool_dialogs.h"
 #include "host_tools/tool_host.h"
 #include "output/emulator_renderer.h"
-#include "chips/tape/tape.h"
-#include "chips/tape/tape_files.h"
 
 namespace {
 const char* const CaptionIds[5] = {"STapeRecorderSizeBytes", "STapeRecorderSizeBits", "STapeRecorderDurationSeconds",

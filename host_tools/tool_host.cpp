@@ -3,8 +3,8 @@
 #include <QMessageBox>
 #include <algorithm>
 
-#include "framework/folders.h"
 #include "emulator/frame_driver.h"
+#include "framework/folders.h"
 #include "framework/languages.h"
 #include "host_tools/frame_listener.h"
 #include "host_tools/qt_tool_dialogs.h"

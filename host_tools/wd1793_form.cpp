@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "chips/floppy/kr1818vg93.h"
 #include "computer/computer.h"
 #include "framework/folders.h"
 #include "framework/languages.h"
 #include "host_tools/tool_dialogs.h"
 #include "host_tools/tool_host.h"
-#include "chips/floppy/kr1818vg93.h"
 
 TWD1793Form::TWD1793Form() : TToolForm("TWD1793Form", "SWD1793FormCaption", "SWD1793Item") {
   auto* layout = new QVBoxLayout(this);

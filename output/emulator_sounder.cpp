@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "computer/computer.h"
+#include "framework/machine.h"
 #include "framework/text_util.h"
 #include "output/draw_device.h"
 #include "output/sound_device.h"

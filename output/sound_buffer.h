@@ -30,7 +30,7 @@ class TSoundBuffer {
 
   uint8_t Channel() const { return ChannelValue; }  // 0 both, 1 left, 2 right, 3 by the pans
   void SetChannel(uint8_t channel);
-  int32_t LeftPan = 0, RightPan = 0;  // 0..256, used with channel 3
+  int32_t LeftPan = 256, RightPan = 256;  // 0..256, used with channel 3; both full as channel 0 sets them
   bool Smooth = false;
   int32_t SmoothValue() const { return Strength; }
   void SetSmoothValue(int32_t value);  // 1..50

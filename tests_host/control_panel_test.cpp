@@ -18,8 +18,8 @@
 #include "host/dialogs.h"
 #include "host/main_form.h"
 #include "host/panel_view.h"
-#include "tests_host/host_test_support.h"
 #include "machines/spectrum/zx_spectrum48.h"
+#include "tests_host/host_test_support.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "framework/common_settings.h"
 #include "emulator/emulator.h"
+#include "framework/common_settings.h"
 #include "framework/settings_tree.h"
 #include "framework/stream.h"
 #include "host/about_form.h"

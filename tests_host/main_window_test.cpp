@@ -13,17 +13,17 @@
 
 #include "computer/computer.h"
 #include "emulator/emulator.h"
-#include "framework/languages.h"
 #include "emulator/tool_windows.h"
+#include "framework/languages.h"
 #include "framework/virtual_keys.h"
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
 #include "host/main_form.h"
 #include "host_tools/register_tool_windows.h"
 #include "host_tools/tool_form.h"
+#include "machines/test/test_computer.h"
 #include "output/draw_device.h"
 #include "output/none_sounder.h"
-#include "machines/test/test_computer.h"
 
 namespace {
 // A machine that records what the main window hands it.

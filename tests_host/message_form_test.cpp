@@ -4,8 +4,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-#include "framework/file_formats.h"
 #include "framework/em_actions.h"
+#include "framework/file_formats.h"
 #include "host/hot_keys_form.h"
 #include "host/message_form.h"
 #include "host/special_open_file_form.h"

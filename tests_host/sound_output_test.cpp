@@ -7,8 +7,8 @@
 
 #include "emulator/frame_driver.h"
 #include "host/direct_sound_sounder.h"
-#include "output/sound_device.h"
 #include "machines/test/test_computer.h"
+#include "output/sound_device.h"
 
 namespace {
 uint64_t Now() {

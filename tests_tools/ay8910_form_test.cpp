@@ -4,11 +4,11 @@
 #include <QSlider>
 #include <QTest>
 
-#include "tests_tools/device_test_computer.h"
-#include "host_tools/ay8910_form.h"
-#include "tests_tools/tool_test_support.h"
-#include "output/sound_buffer.h"
 #include "chips/sound/ay8910_volumes.h"
+#include "host_tools/ay8910_form.h"
+#include "output/sound_buffer.h"
+#include "tests_tools/device_test_computer.h"
+#include "tests_tools/tool_test_support.h"
 
 class AY8910FormTest : public ToolWindowTest {
  protected:

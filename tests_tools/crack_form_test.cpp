@@ -8,20 +8,20 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "chips/memory/memory.h"
+#include "cpu/z80/zilog80.h"
+#include "emulator/tool_windows.h"
 #include "framework/languages.h"
 #include "framework/settings_tree.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "emulator/tool_windows.h"
 #include "host_tools/crack_form.h"
 #include "host_tools/crack_search_dialog.h"
 #include "host_tools/register_tool_windows.h"
 #include "tests_tools/modal_dialog.h"
 #include "tests_tools/spectrum48_bench.h"
 #include "tests_tools/tool_test_support.h"
-#include "chips/memory/memory.h"
-#include "cpu/z80/zilog80.h"
 
 namespace {
 // Two memory blocks, the second one small, and nothing else to search.

@@ -6,7 +6,6 @@
 #include <QSpinBox>
 #include <fstream>
 
-#include "tests_tools/device_test_computer.h"
 #include "framework/stream.h"
 #include "host_tools/covox_form.h"
 #include "host_tools/speaker_form.h"
@@ -14,6 +13,7 @@
 #include "host_tools/wd1793_form.h"
 #include "output/sound_buffer.h"
 #include "output/wave_sounder.h"
+#include "tests_tools/device_test_computer.h"
 #include "tests_tools/tool_test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,12 +1,12 @@
 #pragma once
 // A machine with the devices that have their own windows: speaker, Covox,
 // tape recorder, floppy controller and sound chip. Its disks are 2 x 80 x 16 x 256.
-#include "computer/computer.h"
+#include "chips/floppy/kr1818vg93.h"
 #include "chips/sound/ay8910.h"
 #include "chips/sound/covox.h"
-#include "chips/floppy/kr1818vg93.h"
 #include "chips/sound/speaker.h"
 #include "chips/tape/tape.h"
+#include "computer/computer.h"
 
 class TDeviceTestComputer : public TComputer {
  public:

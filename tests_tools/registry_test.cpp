@@ -1,14 +1,14 @@
 #include <QSpinBox>
 
-#include "tests_tools/device_test_computer.h"
 #include "emulator/frame_driver.h"
-#include "framework/settings_tree.h"
 #include "emulator/tool_windows.h"
+#include "framework/settings_tree.h"
 #include "host_tools/frame_listener.h"
 #include "host_tools/register_tool_windows.h"
 #include "host_tools/tool_form.h"
 #include "host_tools/video_capture_form.h"
 #include "output/capture.h"
+#include "tests_tools/device_test_computer.h"
 #include "tests_tools/tool_test_support.h"
 
 class RegistryTest : public ToolWindowTest {

@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/test_paths.h"
 #include "emulator/frame_driver.h"
 #include "framework/machine_environment.h"
 #include "framework/machine_registry.h"
 #include "framework/stream.h"
-#include "output/sound_device.h"
 #include "machines/spectrum/zx_spectrum48.h"
+#include "output/sound_device.h"
+#include "tests/support/test_paths.h"
 
 class TSpectrum48Bench : public TMachineEnvironment {
  public:

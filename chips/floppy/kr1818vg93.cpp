@@ -51,10 +51,13 @@ void TKR1818VG93::Reset() {
   Cyl = Side = 0;
   TrkLen = 0;
   TrkD = TrkI = -1;
-  NanoPerByte = 0;
+  // Nominal timing until a track and a step rate are known: a 6250-byte
+  // track at five turns a second, the fastest rate. A saved state of a
+  // controller fresh from reset then loads back unchanged.
+  NanoPerByte = 32000;
   SectorTable.clear();
   Next = Time = 0;
-  StepTime = 0;
+  StepTime = StepRates[0];
   Ptr = Len = LastCRC = 0;
   SkipCurrentWait = false;
   CacheTrack(0, 0, 0, false);

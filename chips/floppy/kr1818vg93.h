@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/device.h"
 #include "chips/floppy/vg_disk.h"
+#include "framework/device.h"
 
 class TKR1818VG93 : public TDevice {
  public:

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string>
 
+#include "chips/floppy/kr1818vg93.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
-#include "chips/floppy/kr1818vg93.h"
 
 namespace {
 // Times beyond this would overflow when the controller adds waits to them.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "chips/memory/memory.h"
 #include "framework/folders.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
 #include "framework/text_util.h"
-#include "chips/memory/memory.h"
 
 TCrackBlock CrackBlockOf(TMemory& memory) {
   return {memory.Data(), static_cast<uint32_t>(std::max(memory.Size(), 0))};

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chips/sound/ay8910_volumes.h"
 #include "framework/errors.h"
 #include "framework/machine.h"
 #include "output/sound_buffer.h"
 #include "output/sound_device.h"
-#include "chips/sound/ay8910_volumes.h"
 
 TAY8910::TAY8910(TMachine* machine, std::string name) : TDevice(machine, std::move(name)) {
   Collector = machine ? machine->FindDevice<TSoundDevice>() : nullptr;

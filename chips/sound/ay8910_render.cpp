@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chips/sound/ay8910.h"
 #include "output/sound_buffer.h"
 #include "output/sound_device.h"
-#include "chips/sound/ay8910.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // State and settings keys of the sound chip.
 #include <algorithm>
 
+#include "chips/sound/ay8910.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "output/sound_buffer.h"
-#include "chips/sound/ay8910.h"
 
 namespace {
 

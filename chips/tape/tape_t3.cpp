@@ -1,9 +1,9 @@
 #include <vector>
 
-#include "framework/errors.h"
-#include "framework/machine.h"
 #include "chips/tape/tape.h"
 #include "chips/tape/tape_files.h"
+#include "framework/errors.h"
+#include "framework/machine.h"
 
 TTape* MachineTape(TDocumentContext& context) {
   TMachine* machine = context.Machine();

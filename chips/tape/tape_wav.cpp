@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/errors.h"
-#include "framework/stream.h"
 #include "chips/tape/tape.h"
 #include "chips/tape/tape_files.h"
+#include "framework/errors.h"
+#include "framework/stream.h"
 
 namespace {
 // Levels written for 1 and 0: 10 000 above and below the centre line.

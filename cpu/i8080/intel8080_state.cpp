@@ -1,6 +1,6 @@
+#include "cpu/i8080/intel8080.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
-#include "cpu/i8080/intel8080.h"
 
 void TIntel8080::SaveState(TQrWriter& writer) {
   TProcessorDevice::SaveState(writer);

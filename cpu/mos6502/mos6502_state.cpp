@@ -1,6 +1,6 @@
+#include "cpu/mos6502/mos6502.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
-#include "cpu/mos6502/mos6502.h"
 
 void TMOS6502::SaveState(TQrWriter& writer) {
   TProcessorDevice::SaveState(writer);

@@ -1,7 +1,7 @@
 // The saved state of TZilog80: the tact counters, then the registers.
+#include "cpu/z80/zilog80.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
-#include "cpu/z80/zilog80.h"
 
 void TZilog80::SaveState(TQrWriter& writer) {
   TProcessorDevice::SaveState(writer);

@@ -1,8 +1,8 @@
 // The Profi's two pictures: the normal screen, or 512 x 240 with pixels in
 // the 8000h window and attributes in the 4000h window.
-#include "output/draw_device.h"
 #include "chips/memory/memory.h"
 #include "machines/spectrum/profi1024k.h"
+#include "output/draw_device.h"
 
 void TProfi1024K::UpdateScreen(bool to_end_of_frame) {
   if (!(PortDFFD & 0x80)) {

@@ -1,9 +1,9 @@
 // The Turbo 2 pictures: the normal screen, or the 80 x 25 text mode drawn
 // once at the end of the frame (640 x 200 pixels).
-#include "output/draw_device.h"
-#include "output/em_surface.h"
 #include "chips/memory/memory.h"
 #include "machines/spectrum/zx_atm.h"
+#include "output/draw_device.h"
+#include "output/em_surface.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "machines/spectrum/zx_poke_file.h"
 
+#include "chips/memory/memory.h"
 #include "framework/stream.h"
 #include "framework/text_util.h"
-#include "chips/memory/memory.h"
 
 namespace {
 

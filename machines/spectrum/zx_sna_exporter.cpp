@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/errors.h"
 #include "chips/memory/memory.h"
+#include "cpu/z80/zilog80.h"
+#include "framework/errors.h"
 #include "machines/spectrum/zx_snapshot.h"
 #include "machines/spectrum/zx_spectrum128.h"
-#include "cpu/z80/zilog80.h"
 
 static TExporterRegistration<TEmulatorSNAExporter> SNAExporterRegistration(RankSNAExport, "TEmulatorSNAExporter");
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "chips/memory/memory.h"
+#include "cpu/z80/zilog80.h"
 #include "framework/errors.h"
 #include "framework/file_formats.h"
 #include "framework/languages.h"
 #include "framework/stream.h"
-#include "chips/memory/memory.h"
 #include "machines/spectrum/zx_spectrum128.h"
-#include "cpu/z80/zilog80.h"
 
 TZXSpectrum48* CurrentSpectrum(TDocumentContext& context) { return dynamic_cast<TZXSpectrum48*>(context.Machine()); }
 

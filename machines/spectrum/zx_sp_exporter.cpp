@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "cpu/z80/zilog80.h"
 #include "machines/spectrum/zx_snapshot.h"
 #include "machines/spectrum/zx_spectrum48.h"
-#include "cpu/z80/zilog80.h"
 
 static TExporterRegistration<TExporterSP> SPExporterRegistration(RankSPExport, "TExporterSP");
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "framework/state_reader.h"
-#include "framework/state_writer.h"
 #include "chips/memory/memory.h"
 #include "cpu/z80/zilog80.h"
+#include "framework/state_reader.h"
+#include "framework/state_writer.h"
 
 TZXSpectrum128::TZXSpectrum128() {
   SetFrequency(3545400);

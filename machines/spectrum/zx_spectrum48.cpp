@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "chips/floppy/kr1818vg93.h"
+#include "chips/memory/memory.h"
+#include "chips/sound/ay8910.h"
+#include "chips/sound/covox.h"
+#include "chips/sound/speaker.h"
+#include "chips/tape/tape.h"
+#include "cpu/z80/zilog80.h"
 #include "framework/machine_environment.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "output/draw_device.h"
 #include "output/sound_device.h"
-#include "chips/sound/ay8910.h"
-#include "chips/sound/covox.h"
-#include "chips/floppy/kr1818vg93.h"
-#include "chips/memory/memory.h"
-#include "chips/sound/speaker.h"
-#include "chips/tape/tape.h"
-#include "cpu/z80/zilog80.h"
 
 namespace {
 

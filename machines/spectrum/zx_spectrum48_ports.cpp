@@ -3,8 +3,8 @@
 #include "chips/sound/covox.h"
 #include "chips/sound/speaker.h"
 #include "chips/tape/tape.h"
-#include "machines/spectrum/zx_spectrum48.h"
 #include "cpu/z80/zilog80.h"
+#include "machines/spectrum/zx_spectrum48.h"
 
 long double TZXSpectrum48::TapeTime() const {
   return static_cast<long double>(Cpu->TotalTacts()) / static_cast<long double>(Frequency());

@@ -3,10 +3,10 @@
 // everything the beam has passed.
 #include <algorithm>
 
-#include "output/draw_device.h"
 #include "chips/memory/memory.h"
-#include "machines/spectrum/zx_spectrum48.h"
 #include "cpu/z80/zilog80.h"
+#include "machines/spectrum/zx_spectrum48.h"
+#include "output/draw_device.h"
 
 int32_t TZXSpectrum48::ScreenEndTact(bool to_end_of_frame) const {
   const int32_t last = TactsPerLine * 256;

@@ -1,12 +1,12 @@
 #include "machines/test/test_computer.h"
 
+#include "chips/sound/speaker.h"
 #include "framework/machine_registry.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
-#include "output/draw_device.h"
 #include "machines/test/script_processor.h"
+#include "output/draw_device.h"
 #include "output/sound_device.h"
-#include "chips/sound/speaker.h"
 
 VARNIX_REGISTER_MACHINE(TTestComputer);
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/machine.h"
 #include "chips/floppy/floppy_drive.h"
 #include "chips/floppy/kr1818vg93.h"
 #include "chips/tape/tape.h"
+#include "framework/machine.h"
 
 class TStorageTestMachine : public TMachine {
  public:

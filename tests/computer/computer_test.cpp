@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "chips/sound/speaker.h"
 #include "computer/computer.h"
 #include "framework/machine_environment.h"
 #include "framework/machine_registry.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "output/draw_device.h"
 #include "machines/test/script_processor.h"
 #include "machines/test/test_computer.h"
-#include "chips/sound/speaker.h"
+#include "output/draw_device.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "framework/device.h"
 #include "emulator/emulator.h"
+#include "framework/device.h"
 #include "framework/folders.h"
 #include "framework/machine_registry.h"
 #include "framework/settings_tree.h"

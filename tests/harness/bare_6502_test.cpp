@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cpu/mos6502/mos6502.h"
 #include "framework/errors.h"
 #include "harness/bare_6502.h"
-#include "cpu/mos6502/mos6502.h"
 #include "tests/support/test_paths.h"
 
 TEST(Bare6502, AddressForms) {

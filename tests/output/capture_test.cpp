@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/test_paths.h"
 #include "tests/machines/spectrum/zx_test_support.h"
+#include "tests/support/test_paths.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 
-#include "framework/machine_registry.h"
+#include "cpu/z80/zilog80.h"
 #include "framework/folders.h"
+#include "framework/machine_registry.h"
 #include "framework/stream.h"
+#include "machines/test/test_computer.h"
 #include "output/capture.h"
 #include "output/draw_device.h"
 #include "output/sound_device.h"
-#include "machines/test/test_computer.h"
 #include "output/wave_sounder.h"
-#include "cpu/z80/zilog80.h"
 
 namespace fs = std::filesystem;
 

@@ -50,7 +50,7 @@ TEST(SoundBuffer, ChannelSetterWinsOverLoadedPans) {
       {"group B\r\nChannel = 3\r\nLeftPan = 100\r\nRightPan = 50\r\nend\r\n", 3, 100, 50, 1},
       {"group B\r\nChannel = 2\r\nSmoothValue = 0\r\nend\r\n", 2, 0, 256, 1},
       {"group B\r\nChannel = 0\r\nSmoothValue = 80\r\nend\r\n", 0, 256, 256, 50},
-      {"group B\r\nChannel = 7\r\nSmoothValue = -4\r\nend\r\n", 7, 0, 0, 1},
+      {"group B\r\nChannel = 7\r\nSmoothValue = -4\r\nend\r\n", 7, 256, 256, 1},  // as a new buffer
   };
   for (const Case& c : cases) {
     TSoundBuffer buffer("Sound", "B", 0);
@@ -70,7 +70,7 @@ TEST(SoundBuffer, ChannelSetterWinsOverLoadedPans) {
     buffer.SaveSettings(writer, "Buffer");
   }
   EXPECT_EQ(stream.Text(),
-            "group Buffer\r\n  Channel = 3\r\n  LeftPan = 10\r\n  RightPan = 0\r\n  Smooth = 1\r\n"
+            "group Buffer\r\n  Channel = 3\r\n  LeftPan = 10\r\n  RightPan = 256\r\n  Smooth = 1\r\n"
             "  SmoothValue = 1\r\nend\r\n");
 }
 

@@ -2,13 +2,13 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "framework/stream.h"
+#include "chips/memory/memory.h"
 #include "emulator/tool_windows.h"
+#include "framework/stream.h"
 #include "host_tools/register_tool_windows.h"
 #include "host_tools/spectrum/zx_poke_manager_form.h"
 #include "tests_tools/spectrum48_bench.h"
 #include "tests_tools/tool_test_support.h"
-#include "chips/memory/memory.h"
 
 class ZXPokeManagerFormTest : public ToolWindowTest {};
 

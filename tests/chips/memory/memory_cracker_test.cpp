@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "framework/stream.h"
 #include "chips/memory/memory.h"
 #include "chips/memory/memory_cracker.h"
+#include "framework/stream.h"
 
 namespace {
 

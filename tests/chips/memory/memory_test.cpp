@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "chips/memory/memory.h"
 #include "framework/errors.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "chips/memory/memory.h"
 
 namespace {
 

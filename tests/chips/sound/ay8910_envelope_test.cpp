@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "tests/chips/sound/ay8910_machine.h"
 #include "chips/sound/ay8910_volumes.h"
+#include "tests/chips/sound/ay8910_machine.h"
 
 namespace {
 

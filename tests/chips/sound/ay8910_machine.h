@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#include "chips/sound/ay8910.h"
 #include "computer/computer.h"
 #include "output/sound_buffer.h"
 #include "output/sound_device.h"
-#include "chips/sound/ay8910.h"
 
 class TAYMachine : public TComputer {
  public:

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/chips/sound/ay8910_machine.h"
-#include "framework/errors.h"
 #include "chips/sound/ay8910_volumes.h"
+#include "framework/errors.h"
+#include "tests/chips/sound/ay8910_machine.h"
 
 TEST(AY8910Registers, WritesReadBack) {
   struct TCase {

@@ -2,9 +2,9 @@
 
 #include <set>
 
-#include "tests/chips/sound/ay8910_machine.h"
-#include "output/sound_device.h"
 #include "chips/sound/ay8910_volumes.h"
+#include "output/sound_device.h"
+#include "tests/chips/sound/ay8910_machine.h"
 
 namespace {
 

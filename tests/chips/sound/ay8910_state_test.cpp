@@ -4,11 +4,11 @@
 #include <memory>
 #include <set>
 
-#include "tests/chips/sound/ay8910_machine.h"
+#include "chips/sound/ay8910_volumes.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "chips/sound/ay8910_volumes.h"
+#include "tests/chips/sound/ay8910_machine.h"
 
 namespace {
 

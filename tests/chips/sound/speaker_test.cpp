@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "chips/sound/covox.h"
+#include "chips/sound/speaker.h"
 #include "computer/computer.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
 #include "output/sound_device.h"
-#include "chips/sound/covox.h"
-#include "chips/sound/speaker.h"
 
 namespace {
 
@@ -134,8 +134,8 @@ TEST(Speaker, StateAndSettingsKeys) {
     m.Speaker->SaveSettings(writer);
   }
   EXPECT_EQ(stream.Text(),
-            "Value = 1\r\nValue = 66\r\nSoundEnabled = 0\r\ngroup Buffer\r\n  Channel = 0\r\n  LeftPan = 0\r\n"
-            "  RightPan = 0\r\n  Smooth = 0\r\n  SmoothValue = 1\r\nend\r\n");
+            "Value = 1\r\nValue = 66\r\nSoundEnabled = 0\r\ngroup Buffer\r\n  Channel = 0\r\n  LeftPan = 256\r\n"
+            "  RightPan = 256\r\n  Smooth = 0\r\n  SmoothValue = 1\r\nend\r\n");
   m.Reset();
   EXPECT_FALSE(m.Speaker->Value());
   EXPECT_EQ(m.Covox->Value(), 0);

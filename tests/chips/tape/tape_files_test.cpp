@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "chips/tape/tape_files.h"
 #include "framework/errors.h"
 #include "framework/file_formats.h"
 #include "framework/stream.h"
 #include "tests/chips/storage_test_machine.h"
-#include "chips/tape/tape_files.h"
 
 namespace {
 class TContext : public TDocumentContext {

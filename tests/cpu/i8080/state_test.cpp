@@ -4,11 +4,11 @@
 
 #include <memory>
 
+#include "cpu/i8080/intel8080.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
 #include "harness/cpm_machine_8080.h"
-#include "cpu/i8080/intel8080.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
+#include "cpu/mos6502/mos6502.h"
 #include "framework/text_util.h"
 #include "harness/bare_6502.h"
-#include "cpu/mos6502/mos6502.h"
 #include "machines/nes/nes_cycle_table.h"
 #include "tests/support/test_paths.h"
 

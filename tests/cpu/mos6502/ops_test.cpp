@@ -7,11 +7,11 @@
 #include <initializer_list>
 #include <memory>
 
+#include "cpu/mos6502/mos6502.h"
+#include "cpu/mos6502/mos6510.h"
 #include "framework/machine.h"
 #include "harness/bare_6502.h"
-#include "cpu/mos6502/mos6502.h"
 #include "machines/nes/nes_cycle_table.h"
-#include "cpu/mos6502/mos6510.h"
 
 namespace {
 

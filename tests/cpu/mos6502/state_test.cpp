@@ -5,12 +5,12 @@
 #include <memory>
 #include <sstream>
 
+#include "cpu/mos6502/mos6502.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
 #include "framework/text_util.h"
 #include "harness/bare_6502.h"
-#include "cpu/mos6502/mos6502.h"
 #include "tests/support/test_paths.h"
 
 namespace {

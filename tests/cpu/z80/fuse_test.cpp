@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/test_paths.h"
 #include "cpu/z80/zilog80.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 

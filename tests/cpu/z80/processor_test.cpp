@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cpu/z80/zilog80.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "cpu/z80/zilog80.h"
 
 namespace {
 

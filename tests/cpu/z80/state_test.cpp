@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "chips/memory/memory.h"
+#include "cpu/z80/zilog80.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
-#include "tests/support/test_paths.h"
 #include "harness/cpm_z80.h"
-#include "chips/memory/memory.h"
-#include "cpu/z80/zilog80.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 

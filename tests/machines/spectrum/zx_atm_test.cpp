@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "chips/memory/memory.h"
+#include "cpu/z80/zilog80.h"
 #include "framework/machine_registry.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
+#include "machines/spectrum/zx_atm.h"
 #include "output/draw_device.h"
 #include "output/em_surface.h"
-#include "chips/memory/memory.h"
-#include "machines/spectrum/zx_atm.h"
-#include "cpu/z80/zilog80.h"
 #include "tests/machines/spectrum/zx_test_support.h"
 
 namespace {

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "chips/memory/memory.h"
+#include "cpu/z80/zilog80.h"
 #include "emulator/emulator.h"
 #include "emulator/emulator_host.h"
+#include "emulator/frame_driver.h"
 #include "framework/errors.h"
 #include "framework/file_formats.h"
 #include "framework/folders.h"
-#include "emulator/frame_driver.h"
 #include "framework/machine_registry.h"
 #include "framework/stream.h"
-#include "output/sound_device.h"
-#include "tests/support/test_paths.h"
-#include "chips/memory/memory.h"
 #include "machines/spectrum/zx_spectrum128.h"
 #include "machines/spectrum/zx_spectrum48.h"
-#include "cpu/z80/zilog80.h"
+#include "output/sound_device.h"
+#include "tests/support/test_paths.h"
 
 // A document of one machine, built by class name without firmware.
 class TZXFormatContext : public TDocumentContext {

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "output/draw_device.h"
 #include "machines/spectrum/zx_spectrum128.h"
+#include "output/draw_device.h"
 #include "tests/machines/spectrum/zx_test_support.h"
 
 namespace {

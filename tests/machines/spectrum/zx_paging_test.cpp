@@ -2,19 +2,19 @@
 
 #include <memory>
 
+#include "chips/memory/memory.h"
+#include "chips/sound/ay8910.h"
+#include "chips/tape/tape.h"
+#include "cpu/z80/zilog80.h"
 #include "framework/machine_registry.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
+#include "machines/spectrum/profi1024k.h"
+#include "machines/spectrum/zx_spectrum128.h"
 #include "output/draw_device.h"
 #include "output/sound_buffer.h"
 #include "output/sound_device.h"
-#include "chips/sound/ay8910.h"
-#include "chips/memory/memory.h"
-#include "machines/spectrum/profi1024k.h"
-#include "machines/spectrum/zx_spectrum128.h"
-#include "chips/tape/tape.h"
-#include "cpu/z80/zilog80.h"
 
 namespace {
 

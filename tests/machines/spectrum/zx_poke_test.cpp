@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "framework/machine_registry.h"
-#include "framework/stream.h"
 #include "chips/memory/memory.h"
 #include "chips/memory/memory_cracker.h"
+#include "framework/machine_registry.h"
+#include "framework/stream.h"
 #include "machines/spectrum/zx_poke_file.h"
 #include "machines/spectrum/zx_poke_manager.h"
 #include "machines/spectrum/zx_spectrum128.h"

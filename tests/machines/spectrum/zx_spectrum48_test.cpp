@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chips/sound/speaker.h"
+#include "cpu/z80/zilog80.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
 #include "output/draw_device.h"
 #include "output/sound_buffer.h"
-#include "chips/sound/speaker.h"
-#include "cpu/z80/zilog80.h"
 #include "tests/machines/spectrum/zx_test_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // a fresh machine with LOAD "".
 #include <gtest/gtest.h>
 
+#include "chips/tape/tape.h"
 #include "framework/file_formats.h"
 #include "tests/machines/spectrum/zx_test_support.h"
-#include "chips/tape/tape.h"
 
 namespace {
 constexpr int32_t Charset = 0x3D00;  // the 48 BASIC ROM's character set

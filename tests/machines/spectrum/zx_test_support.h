@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "chips/memory/memory.h"
 #include "computer/computer.h"
 #include "emulator/emulator.h"
 #include "emulator/emulator_host.h"
-#include "framework/folders.h"
 #include "emulator/frame_driver.h"
+#include "framework/folders.h"
+#include "machines/spectrum/zx_spectrum48.h"
 #include "output/sound_device.h"
 #include "tests/support/test_paths.h"
-#include "chips/memory/memory.h"
-#include "machines/spectrum/zx_spectrum48.h"
 
 class TZXTestHost : public TEmulatorHost {
  public:

@@ -12,11 +12,11 @@
 
 #include "framework/machine_registry.h"
 #include "framework/stream.h"
+#include "machines/test/test_computer.h"
 #include "output/draw_device.h"
 #include "output/em_surface.h"
 #include "output/picture_file.h"
 #include "output/sound_device.h"
-#include "machines/test/test_computer.h"
 #include "output/wave_sounder.h"
 
 namespace {

@@ -1,0 +1,124 @@
+// Every machine class of the core, built from its description with its real
+// firmware: after 100 frames its text and binary documents load into a fresh
+// machine that saves exactly the same bytes again. This program links only
+// the core, so every class it finds registered is a real machine.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "computer/computer.h"
+#include "emulator/emulator.h"
+#include "emulator/emulator_host.h"
+#include "emulator/frame_driver.h"
+#include "framework/folders.h"
+#include "framework/machine_registry.h"
+#include "framework/state_reader.h"
+#include "framework/state_writer.h"
+#include "framework/stream.h"
+#include "framework/text_util.h"
+#include "output/sound_device.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+class TQuietHost : public TEmulatorHost {
+ public:
+  void ShowMessage(const std::string&, const std::string& text) override { Messages.push_back(text); }
+  bool Confirm(const std::string&, const std::string&, bool&) override { return false; }
+  void ConfirmProgramFile(TSpecialOpenFile&) override {}
+  std::vector<std::string> Messages;
+};
+
+enum class TFormat { Text, Binary };
+
+std::vector<uint8_t> SaveDocument(TEmulatorDocument& document, TFormat format) {
+  TMemoryStream stream;
+  if (format == TFormat::Text) {
+    TQrTextWriter writer(&stream);
+    document.SaveTo(writer);
+  } else {
+    TQrBinaryWriter writer(&stream);
+    document.SaveTo(writer);
+  }
+  return stream.Bytes();
+}
+
+void LoadDocument(TEmulatorDocument& document, const std::vector<uint8_t>& bytes, TFormat format) {
+  TMemoryStream stream(bytes);
+  if (format == TFormat::Text) {
+    TQrGroupTextReader reader(&stream);
+    document.LoadFrom(reader);
+  } else {
+    TQrGroupBinaryReader reader(&stream);
+    document.LoadFrom(reader);
+  }
+}
+
+class AllMachines : public testing::Test {
+ protected:
+  void SetUp() override {
+    Folders().SetDataRoot(std::string(VARNIX_BUILD_DIR) + "/data");
+    Folders().SetRomPath(RomFolder());
+    Emulator = std::make_unique<TEmulator>(Host, nullptr);
+    Emulator->SuppressMessages = true;
+  }
+  void TearDown() override {
+    Emulator.reset();
+    Folders().SetRomPath("");
+    Folders().SetDataRoot("");
+  }
+
+  TQuietHost Host;
+  std::unique_ptr<TEmulator> Emulator;
+};
+
+}  // namespace
+
+TEST_F(AllMachines, EveryClassHasADescription) {
+  std::set<std::string> described;
+  for (int i = 0; i < Emulator->Catalogue.Count(); ++i) described.insert(UpperCase(Emulator->Catalogue.Items(i).Class));
+  EXPECT_GE(MachineClasses().size(), 15u);
+  for (const TMachineClass& machine_class : MachineClasses())
+    EXPECT_TRUE(described.count(UpperCase(machine_class.Name))) << machine_class.Name << " has no machine description";
+}
+
+TEST_F(AllMachines, DocumentsLoadIntoAFreshMachineAndSaveTheSameBytes) {
+  std::set<std::string> covered;
+  for (int index = 0; index < Emulator->Catalogue.Count(); ++index) {
+    const std::string description = Emulator->Catalogue.Items(index).FileName;
+    SCOPED_TRACE(description);
+    Emulator->SetMachineIndex(index);
+    auto* machine = dynamic_cast<TComputer*>(Emulator->Document.Machine());
+    ASSERT_NE(machine, nullptr);
+    machine->Sound()->Setup(44100, 44100 / 50);
+    TFrameDriver driver;
+    driver.Bind(machine, nullptr, nullptr);
+    for (int frame = 0; frame < 100; ++frame) driver.RunOneFrame();
+    driver.Unbind();
+    covered.insert(UpperCase(machine->ClassName()));
+
+    for (TFormat format : {TFormat::Text, TFormat::Binary}) {
+      SCOPED_TRACE(format == TFormat::Text ? "text" : "binary");
+      const std::vector<uint8_t> saved = SaveDocument(Emulator->Document, format);
+      ASSERT_GT(saved.size(), 100u);
+      TEmulator fresh(Host, nullptr);
+      fresh.SuppressMessages = true;
+      LoadDocument(fresh.Document, saved, format);
+      ASSERT_NE(fresh.Document.Machine(), nullptr);
+      const std::vector<uint8_t> again = SaveDocument(fresh.Document, format);
+      EXPECT_EQ(again.size(), saved.size());
+      if (again != saved) {
+        const std::string dump = testing::TempDir() + "round_trip_" + std::to_string(index);
+        WriteWholeFile(dump + "_saved", saved.data(), saved.size());
+        WriteWholeFile(dump + "_again", again.data(), again.size());
+        ADD_FAILURE() << "the documents differ: " << dump << "_saved, " << dump << "_again";
+      }
+    }
+  }
+  for (const TMachineClass& machine_class : MachineClasses())
+    EXPECT_TRUE(covered.count(UpperCase(machine_class.Name))) << machine_class.Name << " was not run";
+  EXPECT_TRUE(Host.Messages.empty()) << Host.Messages.front();
+}
