@@ -98,6 +98,9 @@ class TComputer : public TMachine {
   virtual std::string GetDiskGeometryText(int64_t image_size, int32_t& extra);
   virtual TDiskImages GetDiskImages() { return {}; }
   virtual void SetDiskImages(const TDiskImages& images) {}
+  // What the screen shows now, as lines of text (UTF-8) on the machine's own
+  // character grid, trailing blanks trimmed; empty when the machine cannot tell.
+  virtual std::vector<std::string> ScreenText() { return {}; }
 
   // The host reports the key held now, and the main window has the keyboard.
   bool IsHostKeyDown(uint16_t virtual_key) const;
