@@ -61,7 +61,10 @@ bool TK1801VM1::ServePending() {
   uint16_t vector;
   if (uint32_t traps = Pending & 03777) {
     int bit = std::countr_zero(traps);
-    Pending &= ~(1u << bit);
+    // A trap raised by an instruction takes the place of its trace trap:
+    // the handler starts with the T of its own PSW (the chip does this, and
+    // 791404 checks it after an IOT with T set).
+    Pending &= ~(bit < 6 ? (1u << bit) | PendingTrace : 1u << bit);
     vector = PendingVectors[bit];
   } else if ((Pending & PendingVectored) && Vector != 0) {
     Pending &= ~PendingVectored;

@@ -139,6 +139,10 @@ class TK1801VM1 : public TProcessorDevice {
   // MUL, DIV, ASH and ASHC execute instead of trapping to 010, as on the
   // variant of the chip in the MK-85.
   bool ExtendedArithmetic = false;
+  // The request that JMP and JSR with a register operand raise: the
+  // reserved-instruction trap to 010 here. The chip itself traps to 04
+  // (PendingHalt), which the BK diagnostic 791404 checks at 006346.
+  uint32_t JumpToRegisterTrap = PendingReserved;
   TTactTable TactTable;
 
  protected:

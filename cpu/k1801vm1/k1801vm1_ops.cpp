@@ -316,7 +316,7 @@ inline void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
       case 000: ExecuteRow0000(opcode); return;
       case 001:  // JMP; a register is no address
         if (mode == 0)
-          Pending |= PendingReserved;
+          Pending |= JumpToRegisterTrap;
         else
           R[7] = WordAddress(mode, reg);
         return;
@@ -332,7 +332,7 @@ inline void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
         return;
       case 040: case 041: case 042: case 043: case 044: case 045: case 046: case 047: {  // JSR
         if (mode == 0) {
-          Pending |= PendingReserved;
+          Pending |= JumpToRegisterTrap;
           return;
         }
         unsigned link = (opcode >> 6) & 7;
@@ -373,8 +373,10 @@ inline void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
           if (!P) OnPriorityLowered();
         });
         return;
-      case 0167: {  // MFPS: flags unchanged
+      case 0167: {  // MFPS: N and Z of the byte, V cleared, C kept, as the chip does
         uint16_t psw = GetPSW();
+        SetNZ<true>(psw);
+        V = false;
         if (mode == 0)
           R[reg] = static_cast<uint16_t>(static_cast<int8_t>(psw));
         else
