@@ -1,8 +1,13 @@
 // The K1801VM1 instruction step: decoded by the top four bits, then by
 // the six bits below; the tacts of each instruction are added after it from
 // the class table.
+#include <array>
+
 #include "cpu/k1801vm1/k1801vm1.h"
 #include "cpu/k1801vm1/k1801vm1_addressing.h"
+
+// The step is one function: every decoder below is folded into Execute.
+#define VM1_STEP [[gnu::always_inline]] inline
 
 void TK1801VM1::Execute(int32_t target) {
   if (WaitInterrupt && !Pending) {
@@ -22,36 +27,49 @@ void TK1801VM1::Execute(int32_t target) {
     }
     if (T) Pending |= PendingTrace;
     uint16_t opcode;
-    if (!fetch_hook || !OnFetch(opcode)) opcode = ReadWord(R[7]);
+    if (uint16_t supplied; fetch_hook && OnFetch(supplied))
+      opcode = supplied;
+    else
+      opcode = ReadWord(R[7]);
     R[7] = static_cast<uint16_t>(R[7] + 2);
+    // Looked up before the instruction runs, so the tables load meanwhile.
+    int32_t duration = Duration(opcode);
     ExecuteInstruction(opcode);
-    LocalTacts += Duration(opcode);
+    LocalTacts += duration;
   }
 }
 
-inline bool TK1801VM1::BranchTaken(unsigned opcode) const {
-  switch ((opcode >> 12 & 010) | (opcode >> 8 & 7)) {
-    case 001: return true;                // BR
-    case 002: return !Z;                  // BNE
-    case 003: return Z;                   // BEQ
-    case 004: return N == V;              // BGE
-    case 005: return N != V;              // BLT
-    case 006: return !Z && N == V;        // BGT
-    case 007: return Z || N != V;         // BLE
-    case 010: return !N;                  // BPL
-    case 011: return N;                   // BMI
-    case 012: return !C && !Z;            // BHI
-    case 013: return C || Z;              // BLOS
-    case 014: return !V;                  // BVC
-    case 015: return V;                   // BVS
-    case 016: return !C;                  // BCC
-    default: return C;                    // BCS
+namespace {
+
+// For each branch (bit 15 of the opcode, then bits 8-10) the sixteen
+// combinations of N Z V C (N worth 8) under which it is taken.
+constexpr std::array<uint16_t, 16> MakeBranchTable() {
+  std::array<uint16_t, 16> table{};
+  for (unsigned f = 0; f < 16; ++f) {
+    bool n = f & 8, z = f & 4, v = f & 2, c = f & 1;
+    bool taken[16] = {
+        false,         true,          !z,     z,       // -, BR, BNE, BEQ
+        n == v,        n != v,        !z && n == v,  z || n != v,  // BGE, BLT, BGT, BLE
+        !n,            n,             !c && !z,      c || z,       // BPL, BMI, BHI, BLOS
+        !v,            v,             !c,            c,            // BVC, BVS, BCC, BCS
+    };
+    for (unsigned b = 0; b < 16; ++b)
+      if (taken[b]) table[b] = static_cast<uint16_t>(table[b] | 1u << f);
   }
+  return table;
+}
+constexpr std::array<uint16_t, 16> BranchTable = MakeBranchTable();
+
+}  // namespace
+
+VM1_STEP bool TK1801VM1::BranchTaken(unsigned opcode) const {
+  unsigned flags = N << 3 | Z << 2 | V << 1 | unsigned{C};
+  return BranchTable[(opcode >> 12 & 8) | (opcode >> 8 & 7)] >> flags & 1;
 }
 
 // CLR ... ASL (0050dd-0063dd) and their byte forms.
 template <bool Byte>
-inline void TK1801VM1::ExecuteSingle(uint16_t opcode) {
+VM1_STEP void TK1801VM1::ExecuteSingle(uint16_t opcode) {
   constexpr unsigned Mask = Byte ? 0xFF : 0xFFFF;
   constexpr unsigned Sign = Byte ? 0x80 : 0x8000;
   switch ((opcode >> 6) & 077) {
@@ -161,7 +179,7 @@ inline void TK1801VM1::ExecuteSingle(uint16_t opcode) {
 
 // MOV, CMP, BIT, BIC, BIS (01-05) and their byte forms (11-15).
 template <bool Byte>
-inline void TK1801VM1::ExecuteDouble(uint16_t opcode) {
+VM1_STEP void TK1801VM1::ExecuteDouble(uint16_t opcode) {
   constexpr unsigned Mask = Byte ? 0xFF : 0xFFFF;
   constexpr unsigned Sign = Byte ? 0x80 : 0x8000;
   unsigned s = Source<Byte>(opcode);
@@ -205,7 +223,7 @@ inline void TK1801VM1::ExecuteDouble(uint16_t opcode) {
 }
 
 // 000000-000077: HALT, WAIT, RTI, BPT, IOT, RESET, RTT and reserved codes.
-inline void TK1801VM1::ExecuteRow0000(uint16_t opcode) {
+VM1_STEP void TK1801VM1::ExecuteRow0000(uint16_t opcode) {
   switch (opcode) {
     case 0:  // HALT
       Pending |= PendingHalt;
@@ -236,7 +254,7 @@ inline void TK1801VM1::ExecuteRow0000(uint16_t opcode) {
 }
 
 // 000200-000277: RTS, reserved codes, and the condition-code operators.
-inline void TK1801VM1::ExecuteRow0002(uint16_t opcode) {
+VM1_STEP void TK1801VM1::ExecuteRow0002(uint16_t opcode) {
   switch ((opcode >> 3) & 7) {
     case 0: {  // RTS
       unsigned reg = opcode & 7;
@@ -259,7 +277,7 @@ inline void TK1801VM1::ExecuteRow0002(uint16_t opcode) {
 }
 
 // 07rxxx: the extended arithmetic, XOR, the two variant groups and SOB.
-inline void TK1801VM1::ExecuteGroup07(uint16_t opcode) {
+VM1_STEP void TK1801VM1::ExecuteGroup07(uint16_t opcode) {
   unsigned reg = (opcode >> 6) & 7;
   switch ((opcode >> 9) & 7) {
     case 0:
@@ -296,14 +314,15 @@ inline void TK1801VM1::ExecuteGroup07(uint16_t opcode) {
   }
 }
 
-inline void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
+VM1_STEP void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
+  // Branches first: nearly half of what programs run.
+  if ((opcode & 074000) == 0 && (opcode & 0103400) != 0) {
+    if (BranchTaken(opcode)) R[7] = static_cast<uint16_t>(R[7] + 2 * static_cast<int8_t>(opcode));
+    return;
+  }
   unsigned top = opcode >> 12;
   if (top == 0 || top == 010) {
     unsigned group = (opcode >> 6) & 077;
-    if (group < 040 && (top || group >= 004)) {
-      if (BranchTaken(opcode)) R[7] = static_cast<uint16_t>(R[7] + 2 * static_cast<int8_t>(opcode));
-      return;
-    }
     if (group >= 050 && group <= 063) {
       if (top)
         ExecuteSingle<true>(opcode);
