@@ -11,7 +11,8 @@ constexpr uint16_t PendingVectors[11] = {04, 010, 014, 020, 030, 034, 014, 0244,
 }  // namespace
 
 TK1801VM1::TK1801VM1(TMachine* machine, std::string name)
-    : TProcessorDevice(machine, std::move(name)), TactTable(DefaultTactTable) {
+    : TProcessorDevice(machine, std::move(name)) {
+  SetTactTable(DefaultTactTable);
   OnReadWord.Bind<&TK1801VM1::ReadWordAsBytes>(this);
   OnWriteWord.Bind<&TK1801VM1::WriteWordAsBytes>(this);
 }

@@ -110,10 +110,11 @@ class TK1801VM1 : public TProcessorDevice {
   void WriteWord(uint16_t address, uint16_t value) { OnWriteWord(static_cast<uint16_t>(address & ~1u), value); }
   // Tacts of an instruction by the class and timing tables.
   int32_t Duration(uint16_t opcode) const {
-    uint8_t row = ClassTable[opcode >> 6];
-    if (row >= RowCount) row = (row == Row0000 ? ClassTable0000 : ClassTable0002)[opcode & 077];
-    return TactTable[row][(opcode >> 3) & 7];
+    return opcode < 8 ? FirstDurations[opcode] : Durations[opcode >> 3];
   }
+  const TTactTable& GetTactTable() const { return TactTable; }
+  // A variant of the chip or a machine may time the classes its own way.
+  void SetTactTable(const TTactTable& table);
 
   // Installed by the machine. Unassigned byte reads give 0 and byte writes
   // do nothing; the word callbacks start bound to two byte accesses (even
@@ -143,7 +144,6 @@ class TK1801VM1 : public TProcessorDevice {
   // reserved-instruction trap to 010 here. The chip itself traps to 04
   // (PendingHalt), which the BK diagnostic 791404 checks at 006346.
   uint32_t JumpToRegisterTrap = PendingReserved;
-  TTactTable TactTable;
 
  protected:
   // The groups 075xxx, 076xxx and 017xxxx: reserved instructions here
@@ -153,6 +153,11 @@ class TK1801VM1 : public TProcessorDevice {
   virtual void ExecuteGroup17(uint16_t opcode);
 
  private:
+  TTactTable TactTable;
+  // The tact table spread over every opcode >> 3 (the class and the
+  // destination mode), and over 000000-000007, which differ among themselves.
+  std::array<uint16_t, 8192> Durations;
+  std::array<uint16_t, 8> FirstDurations;
   int32_t SliceEnd = 0;  // the target of the running Execute, where a WAIT jumps to
   uint16_t ReadWordAsBytes(uint16_t address);
   void WriteWordAsBytes(uint16_t address, uint16_t value);
@@ -173,9 +178,9 @@ class TK1801VM1 : public TProcessorDevice {
   inline void ExecuteRow0000(uint16_t opcode);
   inline void ExecuteRow0002(uint16_t opcode);
   inline void ExecuteGroup07(uint16_t opcode);
-  template <bool Byte>
+  template <bool Byte, unsigned Group>
   inline void ExecuteSingle(uint16_t opcode);
-  template <bool Byte>
+  template <bool Byte, unsigned Kind>
   inline void ExecuteDouble(uint16_t opcode);
   inline uint16_t WordAddress(unsigned mode, unsigned reg);
   inline uint16_t ByteAddress(unsigned mode, unsigned reg);

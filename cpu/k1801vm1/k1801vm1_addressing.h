@@ -5,7 +5,7 @@
 #include "cpu/k1801vm1/k1801vm1.h"
 
 // Operand address of modes 1-7 for a word operand; mode 0 is the register itself.
-inline uint16_t TK1801VM1::WordAddress(unsigned mode, unsigned reg) {
+[[gnu::always_inline]] inline uint16_t TK1801VM1::WordAddress(unsigned mode, unsigned reg) {
   uint16_t& r = R[reg];
   switch (mode) {
     case 1:
@@ -40,7 +40,7 @@ inline uint16_t TK1801VM1::WordAddress(unsigned mode, unsigned reg) {
 }
 
 // Byte operands step by 1 in modes 2 and 4, except SP and PC, which stay even.
-inline uint16_t TK1801VM1::ByteAddress(unsigned mode, unsigned reg) {
+[[gnu::always_inline]] inline uint16_t TK1801VM1::ByteAddress(unsigned mode, unsigned reg) {
   if (mode == 2) {
     uint16_t& r = R[reg];
     uint16_t address = r;
@@ -65,7 +65,7 @@ inline uint16_t TK1801VM1::OperandAddress(unsigned mode, unsigned reg) {
 
 // The source operand (bits 6-11); a byte comes zero-extended.
 template <bool Byte>
-inline unsigned TK1801VM1::Source(unsigned opcode) {
+[[gnu::always_inline]] inline unsigned TK1801VM1::Source(unsigned opcode) {
   unsigned mode = (opcode >> 9) & 7, reg = (opcode >> 6) & 7;
   if constexpr (Byte) {
     if (mode == 0) return R[reg] & 0xFF;

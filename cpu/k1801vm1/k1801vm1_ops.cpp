@@ -67,12 +67,12 @@ VM1_STEP bool TK1801VM1::BranchTaken(unsigned opcode) const {
   return BranchTable[(opcode >> 12 & 8) | (opcode >> 8 & 7)] >> flags & 1;
 }
 
-// CLR ... ASL (0050dd-0063dd) and their byte forms.
-template <bool Byte>
+// CLR ... ASL (0050dd-0063dd, Group 050-063) and their byte forms.
+template <bool Byte, unsigned Group>
 VM1_STEP void TK1801VM1::ExecuteSingle(uint16_t opcode) {
   constexpr unsigned Mask = Byte ? 0xFF : 0xFFFF;
   constexpr unsigned Sign = Byte ? 0x80 : 0x8000;
-  switch ((opcode >> 6) & 077) {
+  switch (Group) {
     case 050:  // CLR
       Modify<Byte>(opcode, [this](unsigned) {
         N = V = C = false;
@@ -177,13 +177,13 @@ VM1_STEP void TK1801VM1::ExecuteSingle(uint16_t opcode) {
   }
 }
 
-// MOV, CMP, BIT, BIC, BIS (01-05) and their byte forms (11-15).
-template <bool Byte>
+// MOV, CMP, BIT, BIC, BIS (Kind 1-5) and their byte forms (11-15).
+template <bool Byte, unsigned Kind>
 VM1_STEP void TK1801VM1::ExecuteDouble(uint16_t opcode) {
   constexpr unsigned Mask = Byte ? 0xFF : 0xFFFF;
   constexpr unsigned Sign = Byte ? 0x80 : 0x8000;
   unsigned s = Source<Byte>(opcode);
-  switch ((opcode >> 12) & 7) {
+  switch (Kind) {
     case 1:  // MOV
       SetNZ<Byte>(s);
       V = false;
@@ -314,103 +314,134 @@ VM1_STEP void TK1801VM1::ExecuteGroup07(uint16_t opcode) {
   }
 }
 
-VM1_STEP void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
-  // Branches first: nearly half of what programs run.
-  if ((opcode & 074000) == 0 && (opcode & 0103400) != 0) {
-    if (BranchTaken(opcode)) R[7] = static_cast<uint16_t>(R[7] + 2 * static_cast<int8_t>(opcode));
-    return;
+namespace {
+
+// What the top ten bits of an opcode select; one dense jump on these.
+enum TOperation : uint8_t {
+  OpReserved, OpRow0000, OpJump, OpRow0002, OpSwapBytes, OpBranch, OpJumpSubroutine, OpMark, OpSignExtend,
+  OpClear, OpComplement, OpIncrement, OpDecrement, OpNegate, OpAddCarry, OpSubtractCarry, OpTest,
+  OpRotateRight, OpRotateLeft, OpShiftRight, OpShiftLeft,
+  OpClearByte, OpComplementByte, OpIncrementByte, OpDecrementByte, OpNegateByte, OpAddCarryByte,
+  OpSubtractCarryByte, OpTestByte, OpRotateRightByte, OpRotateLeftByte, OpShiftRightByte, OpShiftLeftByte,
+  OpMove, OpCompare, OpBitTest, OpBitClear, OpBitSet, OpAdd,
+  OpMoveByte, OpCompareByte, OpBitTestByte, OpBitClearByte, OpBitSetByte, OpSubtract,
+  OpExtended, OpExclusiveOr, OpGroup075, OpGroup076, OpSubtractOneBranch, OpEmt, OpTrap,
+  OpMoveToPS, OpMoveFromPS, OpGroup17,
+};
+
+constexpr std::array<uint8_t, 1024> MakeOperationTable() {
+  std::array<uint8_t, 1024> table{};  // OpReserved unless named below
+  auto fill = [&table](unsigned first, unsigned last, TOperation op) {
+    for (unsigned i = first; i <= last; ++i) table[i] = op;
+  };
+  table[0000] = OpRow0000;
+  table[0001] = OpJump;
+  table[0002] = OpRow0002;
+  table[0003] = OpSwapBytes;
+  fill(0004, 0037, OpBranch);
+  fill(0040, 0047, OpJumpSubroutine);
+  for (unsigned i = 0; i < 12; ++i) {
+    table[0050 + i] = static_cast<uint8_t>(OpClear + i);
+    table[01050 + i] = static_cast<uint8_t>(OpClearByte + i);
   }
-  unsigned top = opcode >> 12;
-  if (top == 0 || top == 010) {
-    unsigned group = (opcode >> 6) & 077;
-    if (group >= 050 && group <= 063) {
-      if (top)
-        ExecuteSingle<true>(opcode);
+  table[0064] = OpMark;
+  table[0067] = OpSignExtend;
+  fill(0100, 0177, OpMove);
+  fill(0200, 0277, OpCompare);
+  fill(0300, 0377, OpBitTest);
+  fill(0400, 0477, OpBitClear);
+  fill(0500, 0577, OpBitSet);
+  fill(0600, 0677, OpAdd);
+  fill(0700, 0737, OpExtended);
+  fill(0740, 0747, OpExclusiveOr);
+  fill(0750, 0757, OpGroup075);
+  fill(0760, 0767, OpGroup076);
+  fill(0770, 0777, OpSubtractOneBranch);
+  fill(01000, 01037, OpBranch);
+  fill(01040, 01043, OpEmt);
+  fill(01044, 01047, OpTrap);
+  table[01064] = OpMoveToPS;
+  table[01067] = OpMoveFromPS;
+  fill(01100, 01177, OpMoveByte);
+  fill(01200, 01277, OpCompareByte);
+  fill(01300, 01377, OpBitTestByte);
+  fill(01400, 01477, OpBitClearByte);
+  fill(01500, 01577, OpBitSetByte);
+  fill(01600, 01677, OpSubtract);
+  fill(01700, 01777, OpGroup17);
+  return table;
+}
+constexpr std::array<uint8_t, 1024> OperationTable = MakeOperationTable();
+
+}  // namespace
+
+VM1_STEP void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
+  unsigned mode = (opcode >> 3) & 7, reg = opcode & 7;
+  switch (OperationTable[opcode >> 6]) {
+    case OpRow0000: ExecuteRow0000(opcode); return;
+    case OpJump:  // JMP; a register is no address
+      if (mode == 0)
+        Pending |= JumpToRegisterTrap;
       else
-        ExecuteSingle<false>(opcode);
+        R[7] = WordAddress(mode, reg);
+      return;
+    case OpRow0002: ExecuteRow0002(opcode); return;
+    case OpSwapBytes:  // SWAB
+      Modify<false>(opcode, [this](unsigned x) {
+        unsigned r = (x >> 8 | x << 8) & 0xFFFF;
+        N = r & 0x80;
+        Z = (r & 0xFF) == 0;
+        V = C = false;
+        return r;
+      });
+      return;
+    case OpBranch:
+      if (BranchTaken(opcode)) R[7] = static_cast<uint16_t>(R[7] + 2 * static_cast<int8_t>(opcode));
+      return;
+    case OpJumpSubroutine: {  // JSR
+      if (mode == 0) {
+        Pending |= JumpToRegisterTrap;
+        return;
+      }
+      unsigned link = (opcode >> 6) & 7;
+      uint16_t address = WordAddress(mode, reg);
+      Push(R[link]);
+      R[link] = R[7];
+      R[7] = address;
       return;
     }
-    unsigned mode = (opcode >> 3) & 7, reg = opcode & 7;
-    switch (group | (top ? 0100 : 0)) {
-      case 000: ExecuteRow0000(opcode); return;
-      case 001:  // JMP; a register is no address
-        if (mode == 0)
-          Pending |= JumpToRegisterTrap;
-        else
-          R[7] = WordAddress(mode, reg);
-        return;
-      case 002: ExecuteRow0002(opcode); return;
-      case 003:  // SWAB
-        Modify<false>(opcode, [this](unsigned x) {
-          unsigned r = (x >> 8 | x << 8) & 0xFFFF;
-          N = r & 0x80;
-          Z = (r & 0xFF) == 0;
-          V = C = false;
-          return r;
-        });
-        return;
-      case 040: case 041: case 042: case 043: case 044: case 045: case 046: case 047: {  // JSR
-        if (mode == 0) {
-          Pending |= JumpToRegisterTrap;
-          return;
-        }
-        unsigned link = (opcode >> 6) & 7;
-        uint16_t address = WordAddress(mode, reg);
-        Push(R[link]);
-        R[link] = R[7];
-        R[7] = address;
-        return;
-      }
-      case 064: {  // MARK
-        uint16_t frame = static_cast<uint16_t>(R[7] + 2 * (opcode & 077));
-        R[7] = R[5];
-        R[5] = ReadWord(frame);
-        R[6] = static_cast<uint16_t>(frame + 2);
-        return;
-      }
-      case 067:  // SXT
-        Modify<false>(opcode, [this](unsigned) {
-          Z = !N;
-          V = false;
-          return N ? 0xFFFFu : 0u;
-        });
-        return;
-      case 0140: case 0141: case 0142: case 0143:  // EMT
-        Pending |= PendingEMT;
-        return;
-      case 0144: case 0145: case 0146: case 0147:  // TRAP
-        Pending |= PendingTRAP;
-        return;
-      case 0164:  // MTPS: T stays as it was
-        Inspect<true>(opcode, [this](unsigned x) {
-          C = x & 1;
-          V = x & 2;
-          Z = x & 4;
-          N = x & 8;
-          P = x & 0200;
-          PriorityBits = x & 0140;
-          if (!P) OnPriorityLowered();
-        });
-        return;
-      case 0167: {  // MFPS: N and Z of the byte, V cleared, C kept, as the chip does
-        uint16_t psw = GetPSW();
-        SetNZ<true>(psw);
-        V = false;
-        if (mode == 0)
-          R[reg] = static_cast<uint16_t>(static_cast<int8_t>(psw));
-        else
-          Modify<true>(opcode, [psw](unsigned) { return unsigned{psw}; });
-        return;
-      }
-      default:  // 0065xx, 0066xx, 007xxx, 1065xx, 1066xx, 107xxx
-        Pending |= PendingReserved;
-        return;
+    case OpClear: ExecuteSingle<false, 050>(opcode); return;
+    case OpComplement: ExecuteSingle<false, 051>(opcode); return;
+    case OpIncrement: ExecuteSingle<false, 052>(opcode); return;
+    case OpDecrement: ExecuteSingle<false, 053>(opcode); return;
+    case OpNegate: ExecuteSingle<false, 054>(opcode); return;
+    case OpAddCarry: ExecuteSingle<false, 055>(opcode); return;
+    case OpSubtractCarry: ExecuteSingle<false, 056>(opcode); return;
+    case OpTest: ExecuteSingle<false, 057>(opcode); return;
+    case OpRotateRight: ExecuteSingle<false, 060>(opcode); return;
+    case OpRotateLeft: ExecuteSingle<false, 061>(opcode); return;
+    case OpShiftRight: ExecuteSingle<false, 062>(opcode); return;
+    case OpShiftLeft: ExecuteSingle<false, 063>(opcode); return;
+    case OpMark: {  // MARK
+      uint16_t frame = static_cast<uint16_t>(R[7] + 2 * (opcode & 077));
+      R[7] = R[5];
+      R[5] = ReadWord(frame);
+      R[6] = static_cast<uint16_t>(frame + 2);
+      return;
     }
-  }
-  switch (top) {
-    case 001: case 002: case 003: case 004: case 005: ExecuteDouble<false>(opcode); return;
-    case 011: case 012: case 013: case 014: case 015: ExecuteDouble<true>(opcode); return;
-    case 006: {  // ADD
+    case OpSignExtend:  // SXT
+      Modify<false>(opcode, [this](unsigned) {
+        Z = !N;
+        V = false;
+        return N ? 0xFFFFu : 0u;
+      });
+      return;
+    case OpMove: ExecuteDouble<false, 1>(opcode); return;  // MOV
+    case OpCompare: ExecuteDouble<false, 2>(opcode); return;  // CMP
+    case OpBitTest: ExecuteDouble<false, 3>(opcode); return;  // BIT
+    case OpBitClear: ExecuteDouble<false, 4>(opcode); return;  // BIC
+    case OpBitSet: ExecuteDouble<false, 5>(opcode); return;  // BIS
+    case OpAdd: {  // ADD
       unsigned s = Source<false>(opcode);
       Modify<false>(opcode, [this, s](unsigned d) {
         unsigned sum = d + s, r = sum & 0xFFFF;
@@ -421,7 +452,50 @@ VM1_STEP void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
       });
       return;
     }
-    case 016: {  // SUB: destination minus source
+    case OpExtended: case OpExclusiveOr: case OpGroup075: case OpGroup076: case OpSubtractOneBranch:
+      ExecuteGroup07(opcode);
+      return;
+    case OpEmt: Pending |= PendingEMT; return;
+    case OpTrap: Pending |= PendingTRAP; return;
+    case OpClearByte: ExecuteSingle<true, 050>(opcode); return;
+    case OpComplementByte: ExecuteSingle<true, 051>(opcode); return;
+    case OpIncrementByte: ExecuteSingle<true, 052>(opcode); return;
+    case OpDecrementByte: ExecuteSingle<true, 053>(opcode); return;
+    case OpNegateByte: ExecuteSingle<true, 054>(opcode); return;
+    case OpAddCarryByte: ExecuteSingle<true, 055>(opcode); return;
+    case OpSubtractCarryByte: ExecuteSingle<true, 056>(opcode); return;
+    case OpTestByte: ExecuteSingle<true, 057>(opcode); return;
+    case OpRotateRightByte: ExecuteSingle<true, 060>(opcode); return;
+    case OpRotateLeftByte: ExecuteSingle<true, 061>(opcode); return;
+    case OpShiftRightByte: ExecuteSingle<true, 062>(opcode); return;
+    case OpShiftLeftByte: ExecuteSingle<true, 063>(opcode); return;
+    case OpMoveToPS:  // MTPS: T stays as it was
+      Inspect<true>(opcode, [this](unsigned x) {
+        C = x & 1;
+        V = x & 2;
+        Z = x & 4;
+        N = x & 8;
+        P = x & 0200;
+        PriorityBits = x & 0140;
+        if (!P) OnPriorityLowered();
+      });
+      return;
+    case OpMoveFromPS: {  // MFPS: N and Z of the byte, V cleared, C kept, as the chip does
+      uint16_t psw = GetPSW();
+      SetNZ<true>(psw);
+      V = false;
+      if (mode == 0)
+        R[reg] = static_cast<uint16_t>(static_cast<int8_t>(psw));
+      else
+        Modify<true>(opcode, [psw](unsigned) { return unsigned{psw}; });
+      return;
+    }
+    case OpMoveByte: ExecuteDouble<true, 1>(opcode); return;  // MOVB
+    case OpCompareByte: ExecuteDouble<true, 2>(opcode); return;  // CMPB
+    case OpBitTestByte: ExecuteDouble<true, 3>(opcode); return;  // BITB
+    case OpBitClearByte: ExecuteDouble<true, 4>(opcode); return;  // BICB
+    case OpBitSetByte: ExecuteDouble<true, 5>(opcode); return;  // BISB
+    case OpSubtract: {  // SUB: destination minus source
       unsigned s = Source<false>(opcode);
       Modify<false>(opcode, [this, s](unsigned d) {
         unsigned r = (d - s) & 0xFFFF;
@@ -432,7 +506,9 @@ VM1_STEP void TK1801VM1::ExecuteInstruction(uint16_t opcode) {
       });
       return;
     }
-    case 007: ExecuteGroup07(opcode); return;
-    default: ExecuteGroup17(opcode); return;  // 017xxxx
+    case OpGroup17: ExecuteGroup17(opcode); return;
+    default:  // 0065xx, 0066xx, 007xxx, 1065xx, 1066xx, 107xxx
+      Pending |= PendingReserved;
+      return;
   }
 }

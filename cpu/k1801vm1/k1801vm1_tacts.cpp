@@ -3,6 +3,8 @@
 // mode units, and the sum becomes tacts by (units × 3) div 10 per instruction.
 #include "cpu/k1801vm1/k1801vm1.h"
 
+#include <algorithm>
+
 namespace {
 
 using TModeUnits = std::array<int32_t, 8>;
@@ -129,3 +131,14 @@ const TK1801VM1::TTactTable TK1801VM1::DefaultTactTable = MakeTactTable();
 const std::array<uint8_t, 1024> TK1801VM1::ClassTable = MakeClassTable();
 const std::array<uint8_t, 64> TK1801VM1::ClassTable0000 = MakeClassTable0000();
 const std::array<uint8_t, 64> TK1801VM1::ClassTable0002 = MakeClassTable0002();
+
+void TK1801VM1::SetTactTable(const TTactTable& table) {
+  TactTable = table;
+  auto tacts = [&table](unsigned opcode) {
+    uint8_t row = ClassTable[opcode >> 6];
+    if (row >= RowCount) row = (row == Row0000 ? ClassTable0000 : ClassTable0002)[opcode & 077];
+    return static_cast<uint16_t>(std::clamp(table[row][(opcode >> 3) & 7], 0, 65535));
+  };
+  for (unsigned i = 0; i < Durations.size(); ++i) Durations[i] = tacts(i << 3);
+  for (unsigned i = 0; i < FirstDurations.size(); ++i) FirstDurations[i] = tacts(i);
+}
