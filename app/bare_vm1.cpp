@@ -1,6 +1,7 @@
 // varnix-run --barevm1 FILE --load ADDR --start ADDR [--passes N] [--max-tacts N]:
 // runs a K1801VM1 test program on the bare console machine, copies its
 // console output to standard output and prints where it stopped.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>

@@ -1,6 +1,6 @@
-// The K1801VM1 instruction step: decoded by the top four bits, then by
-// the six bits below; the tacts of each instruction are added after it from
-// the class table.
+// The K1801VM1 instruction step: one jump on what the opcode's top ten bits
+// select; the tacts of each instruction, looked up from the class and
+// timing tables, are added after it.
 #include <array>
 
 #include "cpu/k1801vm1/k1801vm1.h"
