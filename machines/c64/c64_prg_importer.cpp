@@ -28,11 +28,11 @@ bool ShowsReady(TCommodore64& machine) {
 }
 
 // A machine fresh from reset would lose the program to BASIC's start-up
-// (which clears the program text): it first runs to its READY. prompt.
+// (which clears the program text): within its first ten seconds it first
+// runs to its READY. prompt.
 void FinishStartUp(TCommodore64& machine) {
-  constexpr int32_t Seconds = 10;
-  if (machine.Processor()->TotalTacts() >= int64_t{TCommodore64::Clock} * Seconds) return;
-  for (int32_t frame = 0; frame < TCommodore64::FramesPerSecond * Seconds && !ShowsReady(machine); ++frame) {
+  constexpr int64_t StartUpTacts = int64_t{TCommodore64::Clock} * 10;
+  while (machine.Processor()->TotalTacts() < StartUpTacts && !ShowsReady(machine)) {
     machine.RunFrame(machine.FrameTacts());
     machine.EndFrame();
   }

@@ -1,5 +1,7 @@
 #include "machines/c64/vic.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "output/em_surface.h"
@@ -16,6 +18,19 @@ constexpr uint8_t ReadOnes(uint8_t reg) {
     default: return reg >= 0x20 && reg <= 0x2E ? 0xF0 : 0x00;
   }
 }
+
+// Each glyph byte as eight pixel masks (FFh for a set bit), leftmost first,
+// so a character's line is drawn as one 64-bit blend of ink and background.
+constexpr std::array<uint64_t, 256> MakePixelMasks() {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int bit = 0; bit < 8; ++bit)
+      if (bits & (0x80 >> bit)) masks[bits] |= uint64_t{0xFF} << (8 * bit);
+  return masks;
+}
+constexpr std::array<uint64_t, 256> PixelMasks = MakePixelMasks();
+constexpr uint64_t EveryByte = 0x0101010101010101;
+static_assert(std::endian::native == std::endian::little, "the masks put the leftmost pixel in the lowest byte");
 
 // Lines on which a character row may start.
 constexpr int32_t FirstRowLine = 0x30, LastRowLine = 0xF7;
@@ -177,11 +192,13 @@ void TVIC::DrawLine(int32_t y) {
   p += ScrollX;
   if (DisplayMode == 0 && VideoY >= 0) {
     const uint8_t* glyphs = (CharsAddress & 0x7000) == 0x1000 ? CharRom + (CharsAddress & 0x0800) : Ram + CharsAddress;
+    const uint64_t paper = background * EveryByte;
     for (int32_t column = 0; column < TextCols; ++column) {
       const uint8_t bits = glyphs[VideoMatrix[column] * 8 + TextRow];
       CharsMatrix[column] = bits;
-      const uint8_t ink = ColorMatrix[column] & 15;
-      for (int bit = 0; bit < 8; ++bit) p[bit] = (bits & (0x80 >> bit)) ? ink : background;
+      const uint64_t mask = PixelMasks[bits];
+      const uint64_t pixels = ((ColorMatrix[column] & 15) * EveryByte & mask) | (paper & ~mask);
+      std::memcpy(p, &pixels, 8);  // little-endian: the first byte is the leftmost pixel
       p += 8;
     }
   } else {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,18 +90,24 @@ class TC64Bench {
     Machine->KeyUp(k, 0);
     Run(4);
   }
-  // Types letters (as the machine's unshifted capitals), digits, blanks and
-  // Enter ('\n').
+  // Types text by the keys of a US keyboard: small letters are the
+  // machine's unshifted capitals, '\n' is Enter.
   void Type(const std::string& text) {
     for (char c : text) {
-      if (c == '\n') Tap(vk::Return);
-      else if (c == ' ') Tap(vk::Space);
-      else if (c >= 'a' && c <= 'z') Tap(static_cast<uint16_t>(c - 32));
-      else Tap(static_cast<uint16_t>(c));
+      const std::optional<TTypedKey> typed = KeyForCharacter(c);
+      ASSERT_TRUE(typed.has_value()) << "cannot type " << c;
+      Tap(typed->Key, typed->Shift ? ShiftKey : 0);
     }
   }
   // Opens a file through the document, as File > Open does.
   bool Open(const std::string& path) { return Emulator->OpenDocument(path, -1); }
+  // Opens a document, which brings a machine of its own.
+  bool OpenDocument(const std::string& path) {
+    const bool opened = Emulator->OpenDocument(path, Importers().IndexOf("TEmulatorMainImporter"));
+    Machine = dynamic_cast<TCommodore64*>(Emulator->Document.Machine());
+    Driver.Bind(Machine, nullptr, nullptr);
+    return opened && Machine;
+  }
 
   std::vector<uint8_t> Picture() const {
     const TEmSurface& s = *Machine->Display()->MainSurface();
