@@ -4,8 +4,6 @@
 #include "cpu/mos6502/mos6510.h"
 #include "framework/machine_environment.h"
 #include "framework/machine_registry.h"
-#include "framework/state_reader.h"
-#include "framework/state_writer.h"
 #include "machines/c64/cia1.h"
 #include "machines/c64/cia2.h"
 #include "machines/c64/vic.h"
@@ -163,8 +161,6 @@ bool TCommodore64::QueueKeys(const std::string& petscii) {
   RamBytes[KeyQueueLength] = static_cast<uint8_t>(queued + static_cast<int32_t>(petscii.size()));
   return true;
 }
-
-void TCommodore64::SaveState(TQrWriter& writer) { TComputer::SaveState(writer); }
 
 void TCommodore64::LoadState(TQrReader& reader) {
   TComputer::LoadState(reader);

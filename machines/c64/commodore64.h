@@ -35,7 +35,7 @@ class TCommodore64 : public TComputer {
   void WriteMemory(uint16_t address, uint8_t value);
 
   void Reset() override;
-  void SaveState(TQrWriter& writer) override;
+  // The devices' states; the memory map and the video bank follow them.
   void LoadState(TQrReader& reader) override;
   int32_t RunFrame(int32_t tacts) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
