@@ -47,10 +47,11 @@ bool TEmulatorC64PRGImporter::CanImport(TDocumentContext& context) {
 void TEmulatorC64PRGImporter::Load(TCommodore64& machine, uint16_t address, const uint8_t* bytes, int32_t count,
                                    bool run) {
   uint8_t* ram = machine.Memory()->Data();
+  // A program at the start of BASIC's text, as BASIC knew it before the load.
+  const bool basic = address == Word(ram + TCommodore64::TextStart);
   std::copy(bytes, bytes + count, ram + address);
   if (address < 2) machine.UpdateBanks();
   const uint16_t end = static_cast<uint16_t>(address + count);
-  const bool basic = address == Word(ram + TCommodore64::TextStart);
   if (basic) {
     // The program ends where the variables begin; no variables, no arrays yet.
     for (uint16_t pointer : {TCommodore64::VariablesStart, TCommodore64::ArraysStart, TCommodore64::ArraysEnd}) {
