@@ -11,7 +11,6 @@ namespace {
 struct TModelStart {
   const char* Description;
   int32_t FrameTacts;
-  int32_t Charset;  // block offset of the character set of the model's 48 BASIC page
   const char* Line;
   int Row;
   int Frames = 200;
@@ -30,23 +29,23 @@ TEST_P(ZXModelStart, ShowsTheFirmwareScreen) {
   ASSERT_NE(bench.Machine, nullptr);
   EXPECT_EQ(bench.Machine->FrameTacts(), model.FrameTacts);
   bench.Run(model.Frames);
-  auto lines = MachineScreenText(*bench.Machine, model.Charset);
+  auto lines = bench.Machine->ScreenText();
   EXPECT_EQ(lines[static_cast<size_t>(model.Row)], model.Line) << JoinLines(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, ZXModelStart,
-    testing::Values(TModelStart{"ZX/Spectrum128.cfg", 70908, 0x27D00, "       ?128 BASIC   ?", 9},
-                    TModelStart{"ZX/Spectrum128.cfg", 70908, 0x27D00, "\xC2\xA9 1986 Sinclair Research Ltd", 23},
-                    TModelStart{"ZX/SpectrumPlus2.cfg", 70908, 0x27D00, "\xC2\xA9" "1986, \xC2\xA9" "1982 Amstrad Consumer", 22},
-                    TModelStart{"ZX/SpectrumPlus2A.cfg", 70908, 0x2FD00, "       ?+3 BASIC    ?", 9},
-                    TModelStart{"ZX/SpectrumPlus3.cfg", 70908, 0x2FD00, "\xC2\xA9" "1982, 1986, 1987 Amstrad Plc.", 22},
-                    TModelStart{"ZX/SpectrumPlus3E.cfg", 70908, 0x2FD00, "       ?48 BASIC    ?", 11},
-                    TModelStart{"ZX/SpectrumPlus4.cfg", 69888, 0x3D00, "\xC2\xA9 1982 Sinclair Research Ltd", 23},
-                    TModelStart{"ZX/Pentagon512.cfg", 71680, 0x87D00, "       ?TR-DOS      ?", 12},
-                    TModelStart{"ZX/Scorpion256.cfg", 70908, 0x47D00, "  1992-94  Scorpion ZS 256", 23, 400},
-                    TModelStart{"ZX/Scorpion256.cfg", 70908, 0x47D00, "       ?128 TR-DOS  ?", 8, 400},
-                    TModelStart{"ZX/ATMTurbo1.cfg", 70000, 0x83D00, "\xC2\xA9 1982 Sinclair Research Ltd", 23}));
+    testing::Values(TModelStart{"ZX/Spectrum128.cfg", 70908, "       ?128 BASIC   ?", 9},
+                    TModelStart{"ZX/Spectrum128.cfg", 70908, "\xC2\xA9 1986 Sinclair Research Ltd", 23},
+                    TModelStart{"ZX/SpectrumPlus2.cfg", 70908, "\xC2\xA9" "1986, \xC2\xA9" "1982 Amstrad Consumer", 22},
+                    TModelStart{"ZX/SpectrumPlus2A.cfg", 70908, "       ?+3 BASIC    ?", 9},
+                    TModelStart{"ZX/SpectrumPlus3.cfg", 70908, "\xC2\xA9" "1982, 1986, 1987 Amstrad Plc.", 22},
+                    TModelStart{"ZX/SpectrumPlus3E.cfg", 70908, "       ?48 BASIC    ?", 11},
+                    TModelStart{"ZX/SpectrumPlus4.cfg", 69888, "\xC2\xA9 1982 Sinclair Research Ltd", 23},
+                    TModelStart{"ZX/Pentagon512.cfg", 71680, "       ?TR-DOS      ?", 12},
+                    TModelStart{"ZX/Scorpion256.cfg", 70908, "  1992-94  Scorpion ZS 256", 23, 400},
+                    TModelStart{"ZX/Scorpion256.cfg", 70908, "       ?128 TR-DOS  ?", 8, 400},
+                    TModelStart{"ZX/ATMTurbo1.cfg", 70000, "\xC2\xA9 1982 Sinclair Research Ltd", 23}));
 
 // The Pentagon's menu enters TR-DOS through the ROM trap: its 128 editor
 // maps 48 BASIC and calls 3D2Fh.
@@ -57,7 +56,7 @@ TEST(ZXModels, PentagonMenuStartsTrDos) {
   for (int i = 0; i < 4; ++i) bench.Tap(40);  // down to the menu's TR-DOS line
   bench.Tap(13);
   bench.Run(100);
-  auto lines = MachineScreenText(*bench.Machine, 0x87D00);
+  auto lines = bench.Machine->ScreenText();
   EXPECT_EQ(lines[1], "     * TR-DOS Ver 5.03 *") << JoinLines(lines);
   EXPECT_EQ(lines[23].substr(0, 2), "A>") << JoinLines(lines);
 }

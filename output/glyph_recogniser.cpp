@@ -1,0 +1,141 @@
+#include "output/glyph_recogniser.h"
+
+#include <algorithm>
+#include <array>
+
+#include "output/em_surface.h"
+
+namespace {
+
+constexpr std::string_view Blank = " ", Unknown = "?";
+
+}  // namespace
+
+TGlyphTable AsciiGlyphTable(int32_t first_code, int32_t count) {
+  TGlyphTable table(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t code = first_code + i;
+    if (code >= 32 && code < 127) table[static_cast<size_t>(i)] = std::string(1, static_cast<char>(code));
+  }
+  return table;
+}
+
+TGlyphRecogniser::TGlyphRecogniser(int32_t cell_width, int32_t cell_height)
+    : Width(std::clamp(cell_width, 1, MaxWidth)),
+      Height(std::clamp(cell_height, 1, MaxHeight)),
+      RowMask(static_cast<uint8_t>(0xFF00 >> Width)) {}
+
+std::string TGlyphRecogniser::Key(const uint8_t* rows, bool inverse) const {
+  std::string key(static_cast<size_t>(Height), '\0');
+  const uint8_t flip = inverse ? 0xFF : 0x00;
+  for (int32_t y = 0; y < Height; ++y) key[static_cast<size_t>(y)] = static_cast<char>((rows[y] ^ flip) & RowMask);
+  return key;
+}
+
+void TGlyphRecogniser::AddGlyph(const uint8_t* rows, std::string_view text) {
+  if (text.empty()) return;
+  std::string key = Key(rows, false);
+  // One colour is a blank cell whatever the font says; such glyphs would
+  // only make an empty cell read as something else.
+  const bool blank = std::all_of(key.begin(), key.end(), [](char c) { return c == 0; });
+  const bool full = std::all_of(key.begin(), key.end(), [this](char c) { return static_cast<uint8_t>(c) == RowMask; });
+  if (blank || full) return;
+  Glyphs.emplace(std::move(key), std::string(text));  // an earlier look-alike stays
+}
+
+void TGlyphRecogniser::AddGlyphs(std::span<const uint8_t> bitmaps, const TGlyphTable& texts, int32_t stride) {
+  const size_t step = static_cast<size_t>(stride > 0 ? stride : Height);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const size_t start = i * step;
+    if (start + static_cast<size_t>(Height) > bitmaps.size()) break;
+    AddGlyph(bitmaps.data() + start, texts[i]);
+  }
+}
+
+std::string_view TGlyphRecogniser::Match(const uint8_t* rows) const {
+  uint8_t any = 0, all = RowMask;
+  for (int32_t y = 0; y < Height; ++y) {
+    any |= rows[y] & RowMask;
+    all &= rows[y];
+  }
+  if (any == 0 || (all & RowMask) == RowMask) return Blank;
+  for (bool inverse : {false, true}) {
+    auto found = Glyphs.find(Key(rows, inverse));
+    if (found != Glyphs.end()) return found->second;
+  }
+  return Unknown;
+}
+
+std::string_view TGlyphRecogniser::MatchSurfaceCell(const TEmSurface& surface, int32_t x, int32_t y,
+                                                    int32_t pixel_width, int32_t pixel_height) const {
+  pixel_width = std::max(pixel_width, 1);
+  pixel_height = std::max(pixel_height, 1);
+  // Count the cell's colours; the most frequent is the paper.
+  struct TCount {
+    uint32_t Colour;
+    int32_t Pixels;
+  };
+  std::array<TCount, MaxWidth * MaxHeight> counts{};
+  size_t distinct = 0;
+  for (int32_t row = 0; row < Height; ++row)
+    for (int32_t column = 0; column < Width; ++column) {
+      const uint32_t colour = surface.GetPixel(x + column * pixel_width, y + row * pixel_height);
+      size_t i = 0;
+      while (i < distinct && counts[i].Colour != colour) ++i;
+      if (i == distinct) counts[distinct++] = {colour, 0};
+      ++counts[i].Pixels;
+    }
+  uint32_t paper = counts[0].Colour;
+  int32_t most = 0;
+  for (size_t i = 0; i < distinct; ++i)
+    if (counts[i].Pixels > most) {
+      most = counts[i].Pixels;
+      paper = counts[i].Colour;
+    }
+  std::array<uint8_t, MaxHeight> rows{};
+  for (int32_t row = 0; row < Height; ++row)
+    for (int32_t column = 0; column < Width; ++column)
+      if (surface.GetPixel(x + column * pixel_width, y + row * pixel_height) != paper)
+        rows[static_cast<size_t>(row)] |= static_cast<uint8_t>(0x80 >> column);
+  return Match(rows.data());
+}
+
+std::vector<std::string> TGlyphRecogniser::ReadCells(int32_t columns, int32_t rows, const TCellRows& cell_rows) const {
+  std::vector<std::string> lines;
+  for (int32_t row = 0; row < rows; ++row) {
+    std::string line;
+    for (int32_t column = 0; column < columns; ++column) {
+      std::array<uint8_t, MaxHeight> cell{};
+      cell_rows(column, row, cell.data());
+      line += Match(cell.data());
+    }
+    lines.push_back(std::move(line));
+  }
+  TrimScreenLines(lines);
+  return lines;
+}
+
+std::vector<std::string> TGlyphRecogniser::ReadSurface(const TEmSurface& surface, const TCellGrid& grid) const {
+  const int32_t pixel_width = std::max(grid.PixelWidth, 1), pixel_height = std::max(grid.PixelHeight, 1);
+  const int32_t cell_width = Width * pixel_width, cell_height = Height * pixel_height;
+  if (grid.Left < 0 || grid.Top < 0) return {};
+  const int32_t fit_columns = std::max(surface.Width() - grid.Left, 0) / cell_width;
+  const int32_t fit_rows = std::max(surface.Height() - grid.Top, 0) / cell_height;
+  const int32_t columns = grid.Columns > 0 ? std::min(grid.Columns, fit_columns) : fit_columns;
+  const int32_t rows = grid.Rows > 0 ? std::min(grid.Rows, fit_rows) : fit_rows;
+  if (columns <= 0 || rows <= 0) return {};
+  std::vector<std::string> lines;
+  for (int32_t row = 0; row < rows; ++row) {
+    std::string line;
+    for (int32_t column = 0; column < columns; ++column)
+      line += MatchSurfaceCell(surface, grid.Left + column * cell_width, grid.Top + row * cell_height, pixel_width,
+                               pixel_height);
+    lines.push_back(std::move(line));
+  }
+  TrimScreenLines(lines);
+  return lines;
+}
+
+void TrimScreenLines(std::vector<std::string>& lines) {
+  for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+}
