@@ -9,6 +9,22 @@ namespace {
 
 constexpr std::string_view Blank = " ", Unknown = "?";
 
+// The script of a letter, for settling look-alike glyphs; None for digits,
+// signs and pictures.
+enum class TScript { None, Latin, Greek, Cyrillic };
+
+TScript ScriptOf(std::string_view text) {
+  if (text.empty()) return TScript::None;
+  const auto first = static_cast<uint8_t>(text[0]);
+  if (first < 0x80) return ((first | 0x20) >= 'a' && (first | 0x20) <= 'z') ? TScript::Latin : TScript::None;
+  if ((first & 0xE0) != 0xC0 || text.size() < 2) return TScript::None;
+  const uint32_t code = (first & 0x1Fu) << 6 | (static_cast<uint8_t>(text[1]) & 0x3Fu);
+  if (code >= 0xC0 && code <= 0x24F && code != 0xD7 && code != 0xF7) return TScript::Latin;
+  if (code >= 0x370 && code <= 0x3FF) return TScript::Greek;
+  if (code >= 0x400 && code <= 0x52F) return TScript::Cyrillic;
+  return TScript::None;
+}
+
 }  // namespace
 
 TGlyphTable AsciiGlyphTable(int32_t first_code, int32_t count) {
@@ -40,7 +56,8 @@ void TGlyphRecogniser::AddGlyph(const uint8_t* rows, std::string_view text) {
   const bool blank = std::all_of(key.begin(), key.end(), [](char c) { return c == 0; });
   const bool full = std::all_of(key.begin(), key.end(), [this](char c) { return static_cast<uint8_t>(c) == RowMask; });
   if (blank || full) return;
-  Glyphs.emplace(std::move(key), std::string(text));  // an earlier look-alike stays
+  std::vector<std::string>& texts = Glyphs[std::move(key)];
+  if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.emplace_back(text);
 }
 
 void TGlyphRecogniser::AddGlyphs(std::span<const uint8_t> bitmaps, const TGlyphTable& texts, int32_t stride) {
@@ -52,22 +69,24 @@ void TGlyphRecogniser::AddGlyphs(std::span<const uint8_t> bitmaps, const TGlyphT
   }
 }
 
-std::string_view TGlyphRecogniser::Match(const uint8_t* rows) const {
+TGlyphRecogniser::TReading TGlyphRecogniser::Read(const uint8_t* rows) const {
   uint8_t any = 0, all = RowMask;
   for (int32_t y = 0; y < Height; ++y) {
     any |= rows[y] & RowMask;
     all &= rows[y];
   }
-  if (any == 0 || (all & RowMask) == RowMask) return Blank;
+  if (any == 0 || (all & RowMask) == RowMask) return {Blank};
   for (bool inverse : {false, true}) {
     auto found = Glyphs.find(Key(rows, inverse));
-    if (found != Glyphs.end()) return found->second;
+    if (found != Glyphs.end()) return {found->second.front(), &found->second};
   }
-  return Unknown;
+  return {Unknown};
 }
 
-std::string_view TGlyphRecogniser::MatchSurfaceCell(const TEmSurface& surface, int32_t x, int32_t y,
-                                                    int32_t pixel_width, int32_t pixel_height) const {
+std::string_view TGlyphRecogniser::Match(const uint8_t* rows) const { return Read(rows).Text; }
+
+TGlyphRecogniser::TReading TGlyphRecogniser::ReadSurfaceCell(const TEmSurface& surface, int32_t x, int32_t y,
+                                                             int32_t pixel_width, int32_t pixel_height) const {
   pixel_width = std::max(pixel_width, 1);
   pixel_height = std::max(pixel_height, 1);
   // Count the cell's colours; the most frequent is the paper.
@@ -97,21 +116,65 @@ std::string_view TGlyphRecogniser::MatchSurfaceCell(const TEmSurface& surface, i
     for (int32_t column = 0; column < Width; ++column)
       if (surface.GetPixel(x + column * pixel_width, y + row * pixel_height) != paper)
         rows[static_cast<size_t>(row)] |= static_cast<uint8_t>(0x80 >> column);
-  return Match(rows.data());
+  return Read(rows.data());
+}
+
+std::string_view TGlyphRecogniser::MatchSurfaceCell(const TEmSurface& surface, int32_t x, int32_t y,
+                                                    int32_t pixel_width, int32_t pixel_height) const {
+  return ReadSurfaceCell(surface, x, y, pixel_width, pixel_height).Text;
+}
+
+std::string TGlyphRecogniser::ComposeLine(const std::vector<TReading>& cells) {
+  std::string line;
+  for (size_t start = 0; start < cells.size();) {
+    if (cells[start].Text == Blank) {
+      line += Blank;
+      ++start;
+      continue;
+    }
+    size_t end = start;
+    while (end < cells.size() && cells[end].Text != Blank) ++end;
+    // The word's script: that of most of its letters that only one script has.
+    std::array<int32_t, 4> votes{};
+    for (size_t i = start; i < end; ++i) {
+      if (!cells[i].LookAlikes) continue;
+      const TScript script = ScriptOf(cells[i].Text);
+      const auto& alikes = *cells[i].LookAlikes;
+      if (std::all_of(alikes.begin(), alikes.end(), [script](const std::string& t) { return ScriptOf(t) == script; }))
+        ++votes[static_cast<size_t>(script)];
+    }
+    votes[static_cast<size_t>(TScript::None)] = 0;
+    const auto winner = std::max_element(votes.begin(), votes.end());
+    const auto script = static_cast<TScript>(winner - votes.begin());
+    const bool decided = *winner > 0 && std::count(votes.begin(), votes.end(), *winner) == 1;
+    for (size_t i = start; i < end; ++i) {
+      std::string_view text = cells[i].Text;
+      if (decided && cells[i].LookAlikes)
+        for (const std::string& alike : *cells[i].LookAlikes)
+          if (ScriptOf(alike) == script) {
+            text = alike;
+            break;
+          }
+      line += text;
+    }
+    start = end;
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
 }
 
 std::vector<std::string> TGlyphRecogniser::ReadCells(int32_t columns, int32_t rows, const TCellRows& cell_rows) const {
   std::vector<std::string> lines;
+  std::vector<TReading> cells;
   for (int32_t row = 0; row < rows; ++row) {
-    std::string line;
+    cells.clear();
     for (int32_t column = 0; column < columns; ++column) {
       std::array<uint8_t, MaxHeight> cell{};
       cell_rows(column, row, cell.data());
-      line += Match(cell.data());
+      cells.push_back(Read(cell.data()));
     }
-    lines.push_back(std::move(line));
+    lines.push_back(ComposeLine(cells));
   }
-  TrimScreenLines(lines);
   return lines;
 }
 
@@ -125,14 +188,14 @@ std::vector<std::string> TGlyphRecogniser::ReadSurface(const TEmSurface& surface
   const int32_t rows = grid.Rows > 0 ? std::min(grid.Rows, fit_rows) : fit_rows;
   if (columns <= 0 || rows <= 0) return {};
   std::vector<std::string> lines;
+  std::vector<TReading> cells;
   for (int32_t row = 0; row < rows; ++row) {
-    std::string line;
+    cells.clear();
     for (int32_t column = 0; column < columns; ++column)
-      line += MatchSurfaceCell(surface, grid.Left + column * cell_width, grid.Top + row * cell_height, pixel_width,
-                               pixel_height);
-    lines.push_back(std::move(line));
+      cells.push_back(ReadSurfaceCell(surface, grid.Left + column * cell_width, grid.Top + row * cell_height,
+                                      pixel_width, pixel_height));
+    lines.push_back(ComposeLine(cells));
   }
-  TrimScreenLines(lines);
   return lines;
 }
 

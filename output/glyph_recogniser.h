@@ -20,7 +20,10 @@
 // - a cell of one colour (all paper, or all ink) is blank and reads " ";
 // - a cell equal to a glyph reads as that glyph's text; failing that, a cell
 //   equal to a glyph with ink and paper exchanged (inverse video) reads the
-//   same; the first glyph added wins where two glyphs look alike;
+//   same;
+// - where glyphs look alike (Latin and Cyrillic "A", "o", "p"), the letters
+//   of the same word that can be told apart decide the script; without such
+//   letters the glyph added first wins;
 // - any other cell reads "?" (a shifted, clipped or unknown picture).
 // From a surface the paper of a cell is its most frequent colour (the first
 // one met on a tie) and every other colour is ink, so bright, flashing or
@@ -74,7 +77,7 @@ class TGlyphRecogniser {
   void AddGlyph(const uint8_t* rows, std::string_view text);
   int32_t GlyphCount() const { return static_cast<int32_t>(Glyphs.size()); }
 
-  // The text of one cell given by its row bytes.
+  // The text of one cell given by its row bytes (the first of look-alikes).
   std::string_view Match(const uint8_t* rows) const;
   // The text of the cell whose top-left picture pixel is (x, y); the cell
   // must lie inside the picture.
@@ -88,12 +91,23 @@ class TGlyphRecogniser {
   std::vector<std::string> ReadSurface(const TEmSurface& surface, const TCellGrid& grid) const;
 
  private:
+  // What a cell reads: its text and, for a known glyph, the texts of every
+  // glyph that looks the same, in the order added.
+  struct TReading {
+    std::string_view Text;
+    const std::vector<std::string>* LookAlikes = nullptr;
+  };
   // The cell's rows, masked to the cell width, as a lookup key.
   std::string Key(const uint8_t* rows, bool inverse) const;
+  TReading Read(const uint8_t* rows) const;
+  TReading ReadSurfaceCell(const TEmSurface& surface, int32_t x, int32_t y, int32_t pixel_width,
+                           int32_t pixel_height) const;
+  // One screen line from its cells' readings, look-alikes settled word by word.
+  static std::string ComposeLine(const std::vector<TReading>& cells);
 
   int32_t Width, Height;
   uint8_t RowMask;
-  std::unordered_map<std::string, std::string> Glyphs;
+  std::unordered_map<std::string, std::vector<std::string>> Glyphs;
 };
 
 // Lines with their trailing blanks removed (a helper for machines that

@@ -160,12 +160,13 @@ TEST_F(RunnerTest, UntilTextStopsWhenTheTextShowsOrEndsWithCodeFour) {
 }
 
 // A script that waits for each prompt: the start-up copyright line, then,
-// after typing PRINT 2+2 (P is PRINT in keyword mode), the answer.
+// after typing PRINT 2+2 (P is PRINT in keyword mode), the answer. The ROM
+// reads the keyboard from the frame after the one that shows the prompt.
 TEST_F(RunnerTest, TypedLinesAnswerAPromptDrivenScript) {
   auto ready = RunSpectrum("--until-text \"\xC2\xA9 1982\" --frames 500 --save-state " + Dir + "ready.vx");
   ASSERT_EQ(ready.Code, 0) << ready.Output;
   auto answer = RunVarnix("--load-state " + Dir + "ready.vx --rom-path " + RomFolder() +
-                          " --type \"p2+2\\n\" --type-at 0 --until-text \"0 OK, 0:1\" --frames 500 --print-screen");
+                          " --type \"p2+2\\n\" --type-at 5 --until-text \"0 OK, 0:1\" --frames 500 --print-screen");
   ASSERT_EQ(answer.Code, 0) << answer.Output;
   EXPECT_TRUE(HasOutputLine(answer.Output, "4")) << answer.Output;
   EXPECT_TRUE(HasOutputLine(answer.Output, "0 OK, 0:1")) << answer.Output;

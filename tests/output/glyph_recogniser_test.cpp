@@ -128,3 +128,21 @@ TEST(GlyphRecogniser, ReadsScaledCellsInsideThePicture) {
   EXPECT_EQ(font.ReadSurface(picture, grid), (std::vector<std::string>{"xx", ""}));
   EXPECT_TRUE(font.ReadSurface(picture, {.Left = 64}).empty());
 }
+
+// Latin and Cyrillic letters drawn alike read in the script of the letters
+// around them that differ; a word of look-alikes alone keeps the first.
+TEST(GlyphRecogniser, SettlesLookAlikesByTheWord) {
+  TGlyphRecogniser font(8, 1);
+  const uint8_t a = 0x3C, be = 0x7E, ar = 0x42, dot = 0x18;
+  font.AddGlyph(&a, "A");
+  font.AddGlyph(&a, "\xD0\x90");  // Cyrillic A
+  font.AddGlyph(&be, "\xD0\x91");
+  font.AddGlyph(&ar, "R");
+  font.AddGlyph(&dot, ".");
+  const std::vector<uint8_t> cells = {a, be, dot, a, 0, ar, a, 0, a, a, 0, a, dot, ar, be};
+  const auto lines = font.ReadCells(static_cast<int32_t>(cells.size()), 1, [&](int32_t column, int32_t, uint8_t* rows) {
+    rows[0] = cells[static_cast<size_t>(column)];
+  });
+  EXPECT_EQ(lines, std::vector<std::string>{"\xD0\x90\xD0\x91.\xD0\x90 RA AA A.R\xD0\x91"})
+      << "a tie of scripts keeps the first";
+}
