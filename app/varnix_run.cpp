@@ -201,8 +201,10 @@ std::string ScreenTextOf(TComputer& machine) {
 
 void PrintScreen(TComputer& machine, std::optional<int64_t> frame) {
   if (frame) std::printf("--- frame %lld ---\n", static_cast<long long>(*frame));
-  std::fputs(ScreenTextOf(machine).c_str(), stdout);
+  const std::string text = ScreenTextOf(machine);
+  std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
+  if (text.empty()) std::fprintf(stderr, "varnix-run: %s does not read its screen as text\n", machine.ClassName());
 }
 
 bool ScreenShows(TComputer& machine, const std::string& text) { return ScreenTextOf(machine).find(text) != std::string::npos; }

@@ -16,6 +16,13 @@
 //   // Or cells from the drawn picture, paper and ink found per cell:
 //   lines = font.ReadSurface(*Display()->MainSurface(), {.Columns = 64, .Rows = 25});
 //
+// Reading video memory is exact and does not depend on colours or on when
+// the picture was drawn: the way for one bit per pixel. The surface suits
+// pictures whose colours come from several planes or whose pixels are
+// doubled (PixelWidth 2). Video bytes whose leftmost pixel is bit 0 are
+// reversed in the callback; a character generator that stores its glyphs
+// further apart than their height gives AddGlyphs its stride.
+//
 // Matching rules, the same for both ways in:
 // - a cell of one colour (all paper, or all ink) is blank and reads " ";
 // - a cell equal to a glyph reads as that glyph's text; failing that, a cell

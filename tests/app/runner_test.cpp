@@ -141,6 +141,10 @@ TEST_F(RunnerTest, PrintsTheScreenAsText) {
   EXPECT_LT(early, late);
   EXPECT_EQ(at.Output.find("\xC2\xA9 1982"), at.Output.rfind("\xC2\xA9 1982")) << "the prompt only on the later screens";
   EXPECT_GT(at.Output.find("\xC2\xA9 1982"), late) << at.Output;
+
+  auto pattern = RunVarnix("--machine TTestComputer --frames 1 --print-screen");
+  EXPECT_EQ(pattern.Code, 0);
+  EXPECT_NE(pattern.Output.find("TTestComputer does not read its screen as text"), std::string::npos) << pattern.Output;
 }
 
 TEST_F(RunnerTest, UntilTextStopsWhenTheTextShowsOrEndsWithCodeFour) {
