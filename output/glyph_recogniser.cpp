@@ -41,22 +41,27 @@ TGlyphRecogniser::TGlyphRecogniser(int32_t cell_width, int32_t cell_height)
       Height(std::clamp(cell_height, 1, MaxHeight)),
       RowMask(static_cast<uint8_t>(0xFF00 >> Width)) {}
 
-std::string TGlyphRecogniser::Key(const uint8_t* rows, bool inverse) const {
-  std::string key(static_cast<size_t>(Height), '\0');
+TGlyphRecogniser::TKey TGlyphRecogniser::Key(const uint8_t* rows, bool inverse) const {
+  TKey key;
   const uint8_t flip = inverse ? 0xFF : 0x00;
-  for (int32_t y = 0; y < Height; ++y) key[static_cast<size_t>(y)] = static_cast<char>((rows[y] ^ flip) & RowMask);
+  for (int32_t y = 0; y < Height; ++y) {
+    const uint64_t row = static_cast<uint8_t>((rows[y] ^ flip) & RowMask);
+    (y < 8 ? key.Low : key.High) |= row << (8 * (y & 7));
+  }
   return key;
 }
 
 void TGlyphRecogniser::AddGlyph(const uint8_t* rows, std::string_view text) {
   if (text.empty()) return;
-  std::string key = Key(rows, false);
   // One colour is a blank cell whatever the font says; such glyphs would
   // only make an empty cell read as something else.
-  const bool blank = std::all_of(key.begin(), key.end(), [](char c) { return c == 0; });
-  const bool full = std::all_of(key.begin(), key.end(), [this](char c) { return static_cast<uint8_t>(c) == RowMask; });
-  if (blank || full) return;
-  std::vector<std::string>& texts = Glyphs[std::move(key)];
+  uint8_t any = 0, all = RowMask;
+  for (int32_t y = 0; y < Height; ++y) {
+    any |= rows[y] & RowMask;
+    all &= rows[y];
+  }
+  if (any == 0 || (all & RowMask) == RowMask) return;
+  std::vector<std::string>& texts = Glyphs[Key(rows, false)];
   if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.emplace_back(text);
 }
 

@@ -104,8 +104,15 @@ class TGlyphRecogniser {
     std::string_view Text;
     const std::vector<std::string>* LookAlikes = nullptr;
   };
-  // The cell's rows, masked to the cell width, as a lookup key.
-  std::string Key(const uint8_t* rows, bool inverse) const;
+  // The cell's rows, masked to the cell width, packed eight to a word.
+  struct TKey {
+    uint64_t Low = 0, High = 0;
+    bool operator==(const TKey&) const = default;
+  };
+  struct TKeyHash {
+    size_t operator()(const TKey& key) const { return static_cast<size_t>(key.Low * 0x9E3779B97F4A7C15u ^ key.High); }
+  };
+  TKey Key(const uint8_t* rows, bool inverse) const;
   TReading Read(const uint8_t* rows) const;
   TReading ReadSurfaceCell(const TEmSurface& surface, int32_t x, int32_t y, int32_t pixel_width,
                            int32_t pixel_height) const;
@@ -114,7 +121,7 @@ class TGlyphRecogniser {
 
   int32_t Width, Height;
   uint8_t RowMask;
-  std::unordered_map<std::string, std::vector<std::string>> Glyphs;
+  std::unordered_map<TKey, std::vector<std::string>, TKeyHash> Glyphs;
 };
 
 // Lines with their trailing blanks removed (a helper for machines that
