@@ -49,8 +49,8 @@ class TIntel8253 : public TDevice {
   // Runs the counters up to `time` of the frame, counted in units of
   // 1 / time_base seconds (the processor's LocalTacts and the machine clock).
   void AdvanceTo(int32_t time, int32_t time_base);
-  // Runs the counters to the end of the frame (time = the frame's length)
-  // and starts the next frame at clock 0.
+  // Runs the counters to the end of the frame (machines pass 1 and the
+  // display's frame rate) and starts the next frame at clock 0.
   void FinishFrame(int32_t time, int32_t time_base);
 
   const TCounter& Channel(int32_t n) const { return Counters[static_cast<size_t>(n)]; }

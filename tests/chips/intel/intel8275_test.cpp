@@ -205,9 +205,9 @@ TEST(Intel8275, TextScreenReadsBackThroughTheGlyphs) {
       EXPECT_EQ(ReadRow(*m.Crt, surface, 29, 78), "");
     }
   }
-  // 15 frames on after the cursor was loaded, then 16 off, 16 on, 16 off.
+  // 15 frames on after the cursor was loaded, then 16 off and 16 on by turns.
   for (int32_t frame = 1; frame <= 64; ++frame) {
-    const bool on = frame < 16 || (frame >= 32 && frame < 48);
+    const bool on = frame < 16 || (frame / 16) % 2 == 0;
     EXPECT_EQ(underline[static_cast<size_t>(frame - 1)], on) << "frame " << frame;
   }
 }

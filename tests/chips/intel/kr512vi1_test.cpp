@@ -91,8 +91,8 @@ TEST(KR512VI1, StateRoundTrip) {
   }
   TIntelChipsMachine m;
   EXPECT_EQ(SavedKeys(*m.Clock512), (std::vector<std::string>{"Register", "Memory", "SystemTime"}));
-  LoadDeviceText(*m.Clock512, "Register = 200\r\nMemory = 0102\r\n");
-  EXPECT_EQ(m.Clock512->Register(), 200 & 0x3F);
+  LoadDeviceText(*m.Clock512, "Register = 204\r\nMemory = 0102\r\n");
+  EXPECT_EQ(m.Clock512->Register(), 204 & 0x3F);
   m.Clock512->SystemTime = false;
   EXPECT_EQ(m.Clock512->ReadData(), 0) << "cells a short block lacks keep their values";
   m.Clock512->WriteAddress(1);
