@@ -3,7 +3,8 @@
 #include "fuzz/intel_fuzz_context.h"
 
 namespace {
-uint16_t Called = 0;
+constexpr uint16_t NoCall = 1;  // no vector is odd
+uint16_t Called = NoCall;
 struct TCatcher {
   void Call(uint16_t address) { Called = address; }
 } Catcher;
@@ -16,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!LoadFuzzState(pic, data, size)) return 0;
   Require(pic.State() >= 0 && pic.State() <= 3);
   for (int32_t level = 0; level < 8; ++level) pic.Request(level);
+  Called = NoCall;
   pic.Service(true);
+  Require(Called == NoCall || (Called == pic.Vector() && (pic.ISR & 1)));
   pic.ReadStatus();
   pic.ReadData();
   for (uint8_t value : {uint8_t(0x11), uint8_t(0xDF), uint8_t(0x00), uint8_t(0x01)}) pic.WriteData(value);
