@@ -3,8 +3,9 @@
 // the initialisation words, the mask, the stored operation words, the
 // status reads, requests, and the acceptance of level 0, which calls the
 // processor at the vector the initialisation words give (the machine binds
-// OnCallAddress to its processor's CallAddress). Levels 1..7 are recorded
-// but not vectored; there is no priority resolution and no end of interrupt.
+// OnCallAddress to its processor's CallAddress). A pending request on any
+// level is served as level 0 (no machine requests another); there is no
+// priority resolution and no end of interrupt.
 #include <cstdint>
 #include <string>
 
