@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 
 #include "computer/computer.h"
@@ -189,7 +190,9 @@ void TMainForm::CloseOnExitSignals() {
   ExitSignals = std::make_unique<TExitSignals>([this] {
     ClosingBySignal = true;
     close();
-    QApplication::quit();
+    // Tool windows and open dialogs end with the program's event loop (when
+    // one runs: a test drives the events itself).
+    if (QThread::currentThread()->loopLevel() > 0) QApplication::quit();
   });
 }
 

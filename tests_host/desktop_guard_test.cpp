@@ -1,5 +1,6 @@
 // The desktop never dies on an error: every failing path a user can reach
 // is reported and the window goes on running frames.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>

@@ -8,6 +8,7 @@
 #include "computer/computer.h"
 #include "emulator/emulator.h"
 #include "framework/errors.h"
+#include "output/draw_device.h"
 #include "framework/device.h"
 #include "framework/folders.h"
 #include "framework/machine_registry.h"
