@@ -1,5 +1,6 @@
 #include "host/icons.h"
 
+#include <QFile>
 #include <map>
 
 namespace {
@@ -29,14 +30,19 @@ const std::map<std::string, const char*> CommandIcons = {
     {"SAboutItem", "help-about"},
 };
 
-// Without a desktop session Qt knows no theme; the freedesktop.org default
-// theme's icons are then taken from Adwaita where it is installed.
-void ChooseFallbackTheme() {
+// Without a desktop session Qt knows no theme but the nearly empty
+// "hicolor"; the commands then take their pictures from Adwaita where it is
+// installed (Debian's adwaita-icon-theme).
+void ChooseTheme() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == "hicolor")
-    QIcon::setFallbackThemeName("Adwaita");
+  if (!QIcon::themeName().isEmpty() && QIcon::themeName() != "hicolor") return;
+  for (const QString& folder : QIcon::themeSearchPaths())
+    if (QFile::exists(folder + "/Adwaita/index.theme")) {
+      QIcon::setThemeName("Adwaita");
+      return;
+    }
 }
 }  // namespace
 
@@ -48,7 +54,7 @@ QIcon ApplicationIcon() {
 }
 
 QIcon CommandIcon(const std::string& command) {
-  ChooseFallbackTheme();
+  ChooseTheme();
   auto found = CommandIcons.find(command);
   return found == CommandIcons.end() ? QIcon() : QIcon::fromTheme(found->second);
 }

@@ -38,10 +38,11 @@ class DesktopGuard : public ::testing::Test {
   }
   void TearDown() override { AutoAnswerDialogs() = false; }
 
-  // A main window on the test computer, running.
-  std::unique_ptr<TMainForm> RunningWindow() {
+  // A main window running a machine of the catalogue; its messages answer themselves.
+  std::unique_ptr<TMainForm> RunningWindow(const std::string& machine = "Test/TestComputer.cfg") {
     auto form = std::make_unique<TMainForm>(nullptr);
-    form->Emulator().SetMachineIndex(form->Emulator().Catalogue.IndexOf("Test/TestComputer.cfg", ""));
+    AutoAnswerDialogs() = true;  // the window takes the setting from its options
+    form->Emulator().SetMachineIndex(form->Emulator().Catalogue.IndexOf(machine, ""));
     EXPECT_NE(form->Machine(), nullptr);
     return form;
   }
@@ -88,7 +89,7 @@ TEST_F(DesktopGuard, SaveAfterOpeningASnapshotAsksForANameAndWritesADocumentThat
   const std::string snapshot = Path("HelloWorld.z80");
   ASSERT_TRUE(QFile::copy(QString::fromStdString(TestDataFile("programs/zx/HelloWorld.z80")),
                           QString::fromStdString(snapshot)));
-  auto form = RunningWindow();
+  auto form = RunningWindow("ZX/Spectrum48.cfg");
   form->OpenFile(snapshot);
   ASSERT_NE(form->Machine(), nullptr);
   EXPECT_STREQ(form->Machine()->ClassName(), "TZXSpectrum48");
@@ -180,6 +181,7 @@ TEST_F(DesktopGuard, ControlPanelThatCannotBeBuiltIsReportedAndTheMachineRunsWit
   Folders().SetDataRoot(data);
   {
     auto form = std::make_unique<TMainForm>(nullptr);
+    AutoAnswerDialogs() = true;
     form->Emulator().SetMachineIndex(0);
     ASSERT_NE(form->Machine(), nullptr);
     EXPECT_EQ(form->ControlPanel(), nullptr);

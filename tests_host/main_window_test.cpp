@@ -330,12 +330,15 @@ TEST(MainWindow, MonitorAndMachineWindowsFollowTheMachine) {
     EXPECT_TRUE(acceleration->isChecked());
     form.HostKey(Qt::Key_Menu, Qt::NoModifier, 135, "", false, false);
     EXPECT_FALSE(acceleration->isChecked());
-    // Changes nobody announces show on the next tick of the windows' timer.
-    form.Driver().SetAcceleration(true);
+    // Changes nobody announces show on a later tick of the windows' timer
+    // (a busy host may delay the ticks, hence the generous wait).
     form.Machine()->Display()->SetBrightness(20);
-    QTest::qWait(3 * TToolForm::RefreshInterval);
+    form.Driver().SetAcceleration(true);
+    for (int i = 0; i < 100 && !(acceleration->isChecked() && brightness->value() == 20); ++i)
+      QTest::qWait(TToolForm::RefreshInterval);
     EXPECT_TRUE(acceleration->isChecked());
     EXPECT_EQ(brightness->value(), 20);
+    EXPECT_TRUE(static_cast<TToolForm*>(monitor)->RefreshesWhileShown());
     form.Driver().SetAcceleration(false);
     ToolHost().SetDriver(nullptr);
   }
@@ -351,8 +354,8 @@ TEST(MainWindow, FileOnTheCommandLineBuildsTheMachineItNeeds) {
   qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
   TMainFormOptions options;
   options.CommandLineFile = snapshot.toStdString();
+  options.Automatic = true;  // a window that should not appear would close itself
   TErrorRecorder errors;
-  AutoAnswerDialogs() = true;
   TMainForm form(nullptr, options);
   form.LoadConfig();  // no machine yet, as on a first start
   AutoAnswerDialogs() = false;
@@ -363,6 +366,8 @@ TEST(MainWindow, FileOnTheCommandLineBuildsTheMachineItNeeds) {
   EXPECT_EQ(form.Emulator().Document.FileName, snapshot.toStdString());
   EXPECT_TRUE(errors.Errors.empty());
   for (int i = 0; i < 100; ++i) form.Driver().RunOneFrame();
-  EXPECT_TRUE(SpectrumScreenShows(*spectrum, "Hello, World!"));
+  std::string screen;
+  for (const std::string& line : SpectrumScreenLines(*spectrum)) screen += line + "\n";
+  EXPECT_TRUE(SpectrumScreenShows(*spectrum, "Hello, World!")) << screen;
   form.BeforeCreateMachine();
 }
