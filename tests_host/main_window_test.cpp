@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QSlider>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "computer/computer.h"
 #include "emulator/emulator.h"
 #include "emulator/tool_windows.h"
+#include "framework/folders.h"
 #include "framework/languages.h"
 #include "framework/virtual_keys.h"
 #include "host/dialogs.h"
@@ -370,4 +372,35 @@ TEST(MainWindow, FileOnTheCommandLineBuildsTheMachineItNeeds) {
   for (const std::string& line : SpectrumScreenLines(*spectrum)) screen += line + "\n";
   EXPECT_TRUE(SpectrumScreenShows(*spectrum, "Hello, World!")) << screen;
   form.BeforeCreateMachine();
+}
+
+// View > Copy screen text puts the lines the machine's screen shows on the
+// clipboard: a Spectrum 48K at its start-up prompt.
+TEST(MainWindow, CopyScreenTextFillsTheClipboard) {
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  Folders().SetRomPath(RomFolder());
+  {
+    TMainForm form(nullptr);
+    const int index = form.Emulator().Catalogue.IndexOf("ZX/Spectrum48.cfg", "");
+    ASSERT_GE(index, 0);
+    form.Emulator().SetMachineIndex(index);
+    ASSERT_NE(form.Machine(), nullptr);
+    for (int frame = 0; frame < 150; ++frame) form.Driver().RunOneFrame();
+    QGuiApplication::clipboard()->setText("old");
+    QAction* copy = nullptr;
+    for (QAction* entry : form.menuBar()->actions())
+      if (entry->menu() && entry->text().toStdString() == Translate("SViewMenu")) {
+        emit entry->menu()->aboutToShow();
+        for (QAction* item : entry->menu()->actions())
+          if (item->text().toStdString() == Translate("SCopyScreenTextItem")) copy = item;
+      }
+    ASSERT_NE(copy, nullptr) << "the View menu offers the command";
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(lines.size(), 25) << "24 rows, the last one ending with a line break";
+    EXPECT_EQ(lines[23], QString::fromUtf8("\xC2\xA9 1982 Sinclair Research Ltd"));
+    EXPECT_TRUE(lines[24].isEmpty());
+  }
+  Folders().SetRomPath("");
 }
