@@ -57,6 +57,11 @@ class TMotorola6800 : public TProcessorDevice {
   TReadCallback OnReadMemory;
   TWriteCallback OnWriteMemory;
   TSwiCallback OnSwi;
+  // Plain memory by 4 KiB page, read and written without a call; a null
+  // page goes through the hooks. Machines fill them where nothing else
+  // happens on an access.
+  std::array<const uint8_t*, 16> ReadPages{};
+  std::array<uint8_t*, 16> WritePages{};
 
   bool C = false, V = false, Z = false, N = false, I = false, H = false;
   uint8_t A = 0, B = 0;
@@ -67,8 +72,16 @@ class TMotorola6800 : public TProcessorDevice {
   TTactTable TactTable;
 
  private:
-  uint8_t Read(uint16_t address) { return OnReadMemory(address); }
-  void Write(uint16_t address, uint8_t value) { OnWriteMemory(address, value); }
+  uint8_t Read(uint16_t address) {
+    const uint8_t* page = ReadPages[address >> 12];
+    return page ? page[address & 0xFFF] : OnReadMemory(address);
+  }
+  void Write(uint16_t address, uint8_t value) {
+    if (uint8_t* page = WritePages[address >> 12])
+      page[address & 0xFFF] = value;
+    else
+      OnWriteMemory(address, value);
+  }
   uint16_t ReadWord(uint16_t address) {
     const uint8_t high = Read(address);
     return static_cast<uint16_t>(high << 8 | Read(static_cast<uint16_t>(address + 1)));

@@ -65,8 +65,10 @@ TPyldin601::TPyldin601(bool hardware_error) : HardwareError(hardware_error) {
   Dac = CreateDevice<TCovox>("Covox");
 
   Display()->SelectPalette(Display()->PaletteIndex());
+  UpdatePages();
   // The system disk waits in the floppy folder; the second slot starts empty.
-  Disks[0].Insert(MachineEnvironment().FloppiesFolder() + SystemDiskName);
+  const std::string floppies = MachineEnvironment().FloppiesFolder();
+  if (!floppies.empty()) Disks[0].Insert(floppies + SystemDiskName);
 }
 
 void TPyldin601::LoadRoms() {
@@ -91,9 +93,26 @@ void TPyldin601::BuildGlyphs() {
     }
 }
 
+// Everything but E000h-EFFFh (the ports) is plain memory; writes land in
+// RAM everywhere, under the BIOS and the ROM pages too.
+void TPyldin601::UpdatePages() {
+  for (int32_t page = 0; page < 16; ++page) {
+    Cpu->ReadPages[size_t(page)] = RamBytes + page * 0x1000;
+    Cpu->WritePages[size_t(page)] = RamBytes + page * 0x1000;
+  }
+  Cpu->ReadPages[0xE] = Cpu->WritePages[0xE] = nullptr;
+  Cpu->ReadPages[0xF] = BiosBytes;
+  if (CurrentROMPage & 8) {
+    const uint8_t* rom = RomBytes + ((CurrentROMPage - 8) & 7) * RomPageBytes;
+    Cpu->ReadPages[0xC] = rom;
+    Cpu->ReadPages[0xD] = rom + 0x1000;
+  }
+}
+
 void TPyldin601::Reset() {
   TComputer::Reset();
   CurrentROMPage = 0;
+  UpdatePages();
   LoadRoms();
   RamDiskAddress = 0;
   Cpu->PC = static_cast<uint16_t>(BiosBytes[0xFFE] << 8 | BiosBytes[0xFFF]);
@@ -146,7 +165,10 @@ void TPyldin601::WriteMemory(uint16_t address, uint8_t value) {
       for (uint16_t a = (address & 1) ? 0xE601 : 0xE600; a < 0xE620; a += 2) RamBytes[a] = value;
     }
     switch (address) {
-      case 0xE6F0: CurrentROMPage = value & 15; break;
+      case 0xE6F0:
+        CurrentROMPage = value & 15;
+        UpdatePages();
+        break;
       case 0xE629: case 0xE62D: case 0xE639: case 0xE63D:
         RamBytes[0xE629] = RamBytes[0xE62D] = RamBytes[0xE639] = RamBytes[0xE63D] = value;
         LatCyr = !(value & 1);
@@ -268,6 +290,7 @@ void TPyldin601::SaveState(TQrWriter& writer) {
 void TPyldin601::LoadState(TQrReader& reader) {
   TComputer::LoadState(reader);
   CurrentROMPage = reader.ReadInteger("CurrentROMPage", CurrentROMPage) & 15;
+  UpdatePages();
   reader.ReadBinary("VRegs", VRegs.data(), static_cast<int32_t>(VRegs.size()));
   CurBlink = std::clamp(reader.ReadInteger("CurBlink", CurBlink), 0, 32);
   Tick50 = reader.ReadInteger("Tick50", Tick50) & 0x80;
@@ -279,7 +302,9 @@ void TPyldin601::LoadState(TQrReader& reader) {
     if (TPyldinDiskSlot::IsHostDriveName(name)) name.clear();
     if (name != Disks[size_t(drive)].Name() || Disks[size_t(drive)].IsHostDrive()) InsertPyldinDisk(name, drive);
   }
-  // Not saved: no key held, the RAM disk address from the start.
+  // Not saved: no key held, the RAM disk address from the start; the whole
+  // picture is drawn again.
+  DrawnCells.clear();
   KeyCode = NoKey;
   RamDiskAddress = 0;
   UpdateLeds();

@@ -106,6 +106,8 @@ class TPyldin601 : public TComputer {
 
  private:
   void LoadRoms();
+  // Points the processor's direct pages at RAM, the BIOS and the ROM page.
+  void UpdatePages();
   void BuildGlyphs();
   void DiskCall(TMotorola6800& processor, bool& proceed);
   void DrawText();
@@ -128,6 +130,9 @@ class TPyldin601 : public TComputer {
   // 256 glyphs of 8 x 8 surface pixels (0 or Ink), by glyph index.
   std::array<uint8_t, 256 * 64> Glyphs{};
   std::array<TPyldinDiskSlot, 2> Disks;
+  // What each text cell shows on the surface (code, plus 256 with the
+  // cursor); -1 forces a redraw. Unchanged cells are not drawn again.
+  std::vector<int32_t> DrawnCells;
   TShiftState HeldShift = 0;
 };
 

@@ -68,6 +68,7 @@ void TPyldin601::DrawText() {
   const int32_t rows = Dimension(VRegs[6], TextRows, TextRows);
   TEmSurface& surface = *Display()->MainSurface();
   if (surface.Width() != columns * 8 || surface.Height() != rows * 8) surface.SetSize(columns * 8, rows * 8, 8);
+  if (DrawnCells.size() != size_t(columns * rows)) DrawnCells.assign(size_t(columns * rows), -1);
 
   const uint16_t start = static_cast<uint16_t>(VRegs[12] << 8 | VRegs[13]);
   const uint16_t cursor = static_cast<uint16_t>((VRegs[14] << 8 | VRegs[15]) - (HardwareError ? 2 : 0));
@@ -78,17 +79,24 @@ void TPyldin601::DrawText() {
   uint16_t address = start;
   for (int32_t row = 0; row < rows; ++row)
     for (int32_t column = 0; column < columns; ++column) {
-      const uint8_t* glyph = &Glyphs[static_cast<size_t>(RotateLeft(RamBytes[address]) * 64)];
-      for (int32_t y = 0; y < 8; ++y) std::memcpy(surface.ScanLine(row * 8 + y) + column * 8, glyph + y * 8, 8);
-      if (cursorShown && address == cursor)
-        for (int32_t y = first; y <= last; ++y) std::memset(surface.ScanLine(row * 8 + y) + column * 8, Ink, 8);
+      const uint8_t code = RamBytes[address];
+      const bool with_cursor = cursorShown && address == cursor;
+      const int32_t shown = code | (with_cursor ? 256 | first << 9 | last << 14 : 0);
       address = NextTextAddress(address);
+      int32_t& drawn = DrawnCells[size_t(row * columns + column)];
+      if (drawn == shown) continue;
+      drawn = shown;
+      const uint8_t* glyph = &Glyphs[static_cast<size_t>(RotateLeft(code) * 64)];
+      for (int32_t y = 0; y < 8; ++y) std::memcpy(surface.ScanLine(row * 8 + y) + column * 8, glyph + y * 8, 8);
+      if (with_cursor)
+        for (int32_t y = first; y <= last; ++y) std::memset(surface.ScanLine(row * 8 + y) + column * 8, Ink, 8);
     }
 }
 
 // Eight bytes per 8 x 8 cell, one per pixel row; addresses wrap within the
 // 64 KiB memory.
 void TPyldin601::DrawGraphics(uint8_t mode) {
+  DrawnCells.clear();
   const int32_t columns = Dimension(VRegs[1], GraphicsColumns, GraphicsColumns);
   const int32_t rows = Dimension(VRegs[6], GraphicsRows, GraphicsRows);
   TEmSurface& surface = *Display()->MainSurface();
