@@ -22,6 +22,7 @@ void TFrameDriver::Bind(TComputer* machine, TEmulatorRenderer* renderer, TEmulat
   Sounder = sounder;
   Pacer = TFramePacer();
   Pacer.LastFrame = Pacer.LastSpeedUpdate = Clock();
+  FrameRateSeen = machine ? machine->Display()->FrameRate() : 0;
 }
 
 void TFrameDriver::SetAcceleration(bool on) {
@@ -45,6 +46,12 @@ uint64_t TFrameDriver::TimeToNextFrame() const {
 }
 
 int32_t TFrameDriver::RunOneFrame() {
+  // A machine that switched its frame rate (a setting of its own) needs
+  // buffers of the new frame length: the sound output sets them up again.
+  if (const int32_t rate = Machine->Display()->FrameRate(); rate != FrameRateSeen) {
+    FrameRateSeen = rate;
+    if (Sounder) Sounder->Apply();
+  }
   int32_t frame_tacts = Machine->FrameTacts();
   int32_t tacts = Machine->RunFrame(Machine->StepMode() ? Machine->StepTacts() : frame_tacts);
   Machine->EndFrame();

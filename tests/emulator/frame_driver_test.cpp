@@ -32,9 +32,10 @@ class TCountingSounder : public TEmulatorSounder {
   }
   bool IsStereo() const override { return false; }
   void Stop() override { ++Stopped; }
+  void Apply() override { ++Applied; }
   bool PacesEmulation() const override { return Paces; }
   bool Paces;
-  int Submitted = 0, Stopped = 0;
+  int Submitted = 0, Stopped = 0, Applied = 0;
 };
 }  // namespace
 
@@ -111,4 +112,19 @@ TEST(FrameDriver, SpeedLineOnceASecond) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("50"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("3 494 400"), std::string::npos) << lines[0];
+}
+
+TEST(FrameDriver, ANewFrameRateHasTheSoundOutputSetUpAgain) {
+  TPacedMachine machine(3579545);
+  TCountingSounder sounder(&machine, false);
+  TFrameDriver driver([] { return uint64_t(0); });
+  driver.Bind(&machine, nullptr, &sounder);
+  driver.RunOneFrame();
+  EXPECT_EQ(sounder.Applied, 0);
+  machine.Display()->SetFrameRate(60);  // a machine setting switched it
+  driver.RunOneFrame();
+  EXPECT_EQ(sounder.Applied, 1);
+  driver.RunOneFrame();
+  EXPECT_EQ(sounder.Applied, 1) << "once per change";
+  EXPECT_EQ(machine.Requested.back(), 3579545 / 60);
 }
