@@ -1,15 +1,12 @@
 // The ports, registers and status of the video chip.
 #include "machines/coleco/vdp.h"
 
-#include "chips/memory/memory.h"
 #include "framework/errors.h"
 
 TVDP::TVDP(TMachine* machine, std::string name, TMemory& video_memory)
     : TDevice(machine, std::move(name)), VideoMemory(video_memory) {
   if (VideoMemory.Size() < MemorySize) throw EEmulatorError("TVDP: the video memory is smaller than 16 KiB");
 }
-
-uint8_t TVDP::Vram(int32_t address) const { return VideoMemory.GetByte(address & (MemorySize - 1)); }
 
 uint8_t TVDP::ReadData() {
   const uint8_t result = Latch;

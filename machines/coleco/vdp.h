@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
+#include "chips/memory/memory.h"
 #include "framework/callback.h"
 #include "framework/device.h"
 
 class TEmSurface;
-class TMemory;
 
 class TVDP : public TDevice {
  public:
@@ -91,7 +91,7 @@ class TVDP : public TDevice {
     int32_t PatternMask, ColorMask;  // graphics 2 addressing
   };
 
-  uint8_t Vram(int32_t address) const;
+  uint8_t Vram(int32_t address) const { return VideoMemory.Data()[address & (MemorySize - 1)]; }
   uint8_t Shown(uint8_t color) const { return color ? color : Backdrop(); }
   TTables Tables() const;
   // Address of byte `offset` of a name's pattern in cell row `row`.
@@ -100,13 +100,22 @@ class TVDP : public TDevice {
   void PatternLine(const TTables& t, int32_t y, int32_t column, uint8_t& bits, uint8_t& color) const;
   // Pattern byte of picture line y in a column of the text modes.
   uint8_t TextLine(const TTables& t, int32_t y, int32_t column) const;
-  void DrawPatternLine(uint8_t* pixels, const TTables& t, int32_t y) const;
+  // The eight lines of a cell row in the pattern modes, from its top line's
+  // pixels on, stride bytes apart.
+  void DrawPatternRow(uint8_t* pixels, int32_t stride, const TTables& t, int32_t row) const;
   void DrawMulticolorLine(uint8_t* pixels, const TTables& t, int32_t y) const;
   void DrawTextLine(uint8_t* pixels, const TTables& t, int32_t y) const;
   void DrawUndefinedLine(uint8_t* pixels) const;
   // Sprite attribute entries up to the terminator; returns their count.
   int32_t ReadSprites(std::array<TSprite, 32>& sprites) const;
-  void DrawSpriteLine(uint8_t* pixels, const std::array<TSprite, 32>& sprites, int32_t count, int32_t y);
+  // The sprites of each line in table order: the first five that reach it.
+  struct TLineSprites {
+    std::array<uint8_t, 192> Count;
+    std::array<std::array<uint8_t, MaxSpritesPerLine + 1>, 192> Numbers;
+  };
+  void SortSprites(const std::array<TSprite, 32>& sprites, int32_t count, TLineSprites& lines) const;
+  void DrawSpriteLine(uint8_t* pixels, const std::array<TSprite, 32>& sprites, const TLineSprites& lines, int32_t y);
+  int32_t SpriteSize() const { return ((Registers[1] & 0x02) ? 16 : 8) << (Registers[1] & 0x01); }
   bool ShowsSprites() const;
 
   TMemory& VideoMemory;

@@ -71,11 +71,32 @@ uint8_t TVDP::TextLine(const TTables& t, int32_t y, int32_t column) const {
   return Vram(PatternAddress(t, row, Vram(t.Names + row * 40 + column), y & 7));
 }
 
-void TVDP::DrawPatternLine(uint8_t* pixels, const TTables& t, int32_t y) const {
+void TVDP::DrawPatternRow(uint8_t* pixels, int32_t stride, const TTables& t, int32_t row) const {
+  const int32_t names = t.Names + row * 32;
+  std::array<uint8_t, 16> shown;
+  for (uint8_t c = 0; c < 16; ++c) shown[c] = Shown(c);
+  if (Registers[0] & 0x02) {
+    // Graphics 2: a pattern and a colour byte per line, from the tables of
+    // the screen third the row lies in.
+    const int32_t third = (row >> 3) << 11;
+    for (int32_t column = 0; column < 32; ++column) {
+      const int32_t index = third | ((Vram(names + column) << 3) & 0x7FF);
+      uint8_t* p = pixels + column * 8;
+      for (int32_t line = 0; line < 8; ++line, p += stride) {
+        const uint8_t color = Vram(t.Colors + ((index | line) & t.ColorMask));
+        PutPixels(p, Vram(t.Patterns + ((index | line) & t.PatternMask)), shown[color >> 4], shown[color & 15]);
+      }
+    }
+    return;
+  }
+  // Graphics 1: eight pattern bytes per name, one colour byte per eight names.
   for (int32_t column = 0; column < 32; ++column) {
-    uint8_t bits, color;
-    PatternLine(t, y, column, bits, color);
-    PutPixels(pixels + column * 8, bits, Shown(color >> 4), Shown(color & 15));
+    const int32_t name = Vram(names + column);
+    const uint8_t color = Vram(t.Colors + name / 8);
+    const uint8_t ink = shown[color >> 4], paper = shown[color & 15];
+    const int32_t pattern = t.Patterns + name * 8;
+    uint8_t* p = pixels + column * 8;
+    for (int32_t line = 0; line < 8; ++line, p += stride) PutPixels(p, Vram(pattern + line), ink, paper);
   }
 }
 
@@ -136,38 +157,45 @@ int32_t TVDP::ReadSprites(std::array<TSprite, 32>& sprites) const {
   return count;
 }
 
-void TVDP::DrawSpriteLine(uint8_t* pixels, const std::array<TSprite, 32>& sprites, int32_t count, int32_t y) {
-  const bool large = (Registers[1] & 0x02) != 0;
-  const int32_t magnify = Registers[1] & 0x01;
-  const int32_t size = (large ? 16 : 8) << magnify;
+void TVDP::SortSprites(const std::array<TSprite, 32>& sprites, int32_t count, TLineSprites& lines) const {
+  lines.Count.fill(0);
+  const int32_t size = SpriteSize();
+  for (int32_t i = 0; i < count; ++i) {
+    const TSprite& s = sprites[static_cast<size_t>(i)];
+    const int32_t first = std::max(s.Top, 0), last = std::min(s.Top + size, PictureHeight);
+    for (int32_t y = first; y < last; ++y) {
+      uint8_t& n = lines.Count[static_cast<size_t>(y)];
+      if (n <= MaxSpritesPerLine) lines.Numbers[static_cast<size_t>(y)][n++] = static_cast<uint8_t>(i);
+    }
+  }
+}
+
+void TVDP::DrawSpriteLine(uint8_t* pixels, const std::array<TSprite, 32>& sprites, const TLineSprites& lines,
+                          int32_t y) {
+  const int32_t found = lines.Count[static_cast<size_t>(y)];
+  if (found == 0) return;
+  const auto& numbers = lines.Numbers[static_cast<size_t>(y)];
   // The chip fetches at most four sprites per line; the fifth in table
   // order sets the flag and leaves its number, unless a fifth was flagged
   // already and nobody has read the status since.
-  std::array<const TSprite*, MaxSpritesPerLine> shown{};
-  int32_t n = 0;
-  for (int32_t i = 0; i < count; ++i) {
-    const TSprite& s = sprites[static_cast<size_t>(i)];
-    if (static_cast<uint32_t>(y - s.Top) >= static_cast<uint32_t>(size)) continue;
-    if (n == MaxSpritesPerLine) {
-      if (!(StatusRegister & FifthSpriteFlag))
-        StatusRegister = static_cast<uint8_t>((StatusRegister & 0xA0) | FifthSpriteFlag | s.Number);
-      break;
-    }
-    shown[static_cast<size_t>(n++)] = &s;
-  }
-  if (n == 0) return;
+  if (found > MaxSpritesPerLine && !(StatusRegister & FifthSpriteFlag))
+    StatusRegister = static_cast<uint8_t>((StatusRegister & 0xA0) | FifthSpriteFlag | numbers[MaxSpritesPerLine]);
+  const int32_t n = std::min<int32_t>(found, MaxSpritesPerLine);
 
+  const bool large = (Registers[1] & 0x02) != 0;
+  const int32_t magnify = Registers[1] & 0x01;
+  const int32_t size = SpriteSize();
+  const int32_t patterns = (Registers[6] & 7) * 2048;
   // Per pixel of the line: bit 0 some sprite has a set pixel here (two such
   // pixels coincide), bit 1 a sprite colour is drawn (sprites earlier in
   // the table are in front; colour 0 is transparent but still coincides).
   uint8_t cover[PictureWidth] = {};
-  const int32_t patterns = (Registers[6] & 7) * 2048;
   for (int32_t k = 0; k < n; ++k) {
-    const TSprite& s = *shown[static_cast<size_t>(k)];
+    const TSprite& s = sprites[numbers[static_cast<size_t>(k)]];
     const int32_t address = patterns + (large ? (s.Name & 0xFC) : s.Name) * 8 + ((y - s.Top) >> magnify);
     const uint32_t bits = (uint32_t(Vram(address)) << 8) | (large ? Vram(address + 16) : 0);
-    const int32_t width = size;
-    for (int32_t p = 0; p < width; ++p) {
+    if (bits == 0) continue;
+    for (int32_t p = 0; p < size; ++p) {
       if (!(bits & (0x8000u >> (p >> magnify)))) continue;
       const int32_t x = s.X + p;
       if (x < 0 || x >= PictureWidth) continue;
@@ -194,6 +222,8 @@ void TVDP::Draw(TEmSurface& surface) {
   const TTables tables = Tables();
   std::array<TSprite, 32> sprites;
   const int32_t count = enabled && ShowsSprites() ? ReadSprites(sprites) : 0;
+  TLineSprites lines;
+  if (count > 0) SortSprites(sprites, count, lines);
   for (int32_t y = 0; y < PictureHeight; ++y) {
     uint8_t* row = surface.ScanLine(MarginY + y);
     std::memset(row, backdrop, MarginX);
@@ -206,7 +236,7 @@ void TVDP::Draw(TEmSurface& surface) {
     switch (mode) {
       case 0:
       case 4:
-        DrawPatternLine(pixels, tables, y);
+        if ((y & 7) == 0) DrawPatternRow(pixels, surface.Stride(), tables, y >> 3);
         break;
       case 1:
       case 5:
@@ -220,7 +250,7 @@ void TVDP::Draw(TEmSurface& surface) {
         DrawUndefinedLine(pixels);
         break;
     }
-    if (count > 0) DrawSpriteLine(pixels, sprites, count, y);
+    if (count > 0) DrawSpriteLine(pixels, sprites, lines, y);
   }
   // Without a fifth sprite the number field holds the last entry examined.
   if (enabled && ShowsSprites() && !(StatusRegister & FifthSpriteFlag))
