@@ -242,3 +242,69 @@ TEST_F(ColecoVisionTest, SettingsAndTheSixtyHertzFrame) {
   EXPECT_EQ(fresh.Machine->Hands[1][TColecoVision::KeyUp], 'W');
   EXPECT_EQ(fresh.Machine->Hands[0][TColecoVision::KeyDown], 40) << "no host key has code 999";
 }
+
+TEST_F(ColecoVisionTest, ScreenTextInEveryCharacterMode) {
+  TColecoBench bench;
+  TColecoVision& m = *bench.Machine;
+  auto set_register = [&](int r, uint8_t value) {
+    m.WritePort(0xBF, value);
+    m.WritePort(0xBF, uint8_t(0x80 | r));
+  };
+  uint8_t* vram = m.VideoMemory()->Data();
+  // The BIOS keeps its characters from 1Dh (the copyright sign) on at 158Bh.
+  auto glyph = [&](char c) { return m.Rom()->Data() + 0x158B + (c - 0x1D) * 8; };
+  auto put_glyph = [&](int address, char c, uint8_t invert) {
+    for (int y = 0; y < 8; ++y) vram[address + y] = glyph(c)[y] ^ invert;
+  };
+
+  // Graphics 1: inverse cells read as their characters, a cell whose ink
+  // and paper are alike as a blank, other drawings as "?".
+  set_register(0, 0x00);
+  set_register(1, 0x40);
+  set_register(2, 0x06);
+  set_register(3, 0x80);
+  set_register(4, 0x00);
+  set_register(7, 0x01);
+  put_glyph(0x80 * 8, 'H', 0xFF);
+  put_glyph(0x81 * 8, 'I', 0xFF);
+  vram[0x2000 + 0x80 / 8] = 0xF1;
+  put_glyph(0x88 * 8, 'X', 0x00);
+  vram[0x2000 + 0x88 / 8] = 0x44;
+  for (int y = 0; y < 8; ++y) vram[0x90 * 8 + y] = 0x55;
+  vram[0x2000 + 0x90 / 8] = 0xF1;
+  const uint8_t names[] = {0x80, 0x81, 0x00, 0x88, 0x90};
+  std::copy(std::begin(names), std::end(names), vram + 0x1800 + 32);
+  EXPECT_EQ(m.ScreenText()[1], "HI  ?");
+
+  // Text: forty six-pixel columns.
+  set_register(1, 0x50);
+  set_register(2, 0x00);
+  set_register(4, 0x01);
+  set_register(7, 0xF4);
+  std::fill(vram, vram + 960, uint8_t(' '));
+  for (int c = ' '; c <= 'Z'; ++c) put_glyph(0x0800 + c * 8, char(c), 0x00);
+  vram[2 * 40 + 39] = 'Z';
+  vram[2 * 40 + 0] = '1';
+  const std::vector<std::string> text = m.ScreenText();
+  ASSERT_EQ(text.size(), 24u);
+  EXPECT_EQ(text[2], "1" + std::string(38, ' ') + "Z");
+
+  // Graphics 2: a row of the bottom third takes that third's pattern and colours.
+  set_register(0, 0x02);
+  set_register(1, 0x40);
+  set_register(2, 0x06);
+  set_register(3, 0xFF);
+  set_register(4, 0x03);
+  std::fill(vram, vram + 0x1800, uint8_t(0));
+  std::fill(vram + 0x1800, vram + 0x1B00, uint8_t(0));
+  put_glyph(2 * 2048 + 0x41 * 8, 'A', 0x00);
+  std::fill(vram + 0x2000 + 2 * 2048 + 0x41 * 8, vram + 0x2000 + 2 * 2048 + 0x42 * 8, uint8_t(0xF0));
+  vram[0x1800 + 16 * 32] = 0x41;
+  vram[0x1800 + 0 * 32] = 0x41;  // the top third holds no pattern for it
+  const std::vector<std::string> pattern = m.ScreenText();
+  EXPECT_EQ(pattern[16], "A");
+  EXPECT_EQ(pattern[0], "");
+
+  set_register(1, 0x00);
+  EXPECT_TRUE(m.ScreenText().empty()) << "a blanked screen shows no text";
+}

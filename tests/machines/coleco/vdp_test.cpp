@@ -308,6 +308,16 @@ TEST(VDP, ModesDrawTheirTables) {
   EXPECT_EQ(multi.Pixel(15, 15), 13);
   EXPECT_EQ(multi.Chip->TextColumns(), 0);
 
+  // The undefined modes: stripes where text characters would be.
+  TVdpMachine stripes;
+  stripes.SetRegister(0, 0x02);
+  stripes.SetRegister(1, 0x58);
+  stripes.SetRegister(7, 0x94);
+  stripes.Draw();
+  EXPECT_EQ(stripes.Chip->Mode(), 7);
+  for (int x : {0, 7, 12, 13, 8 + 39 * 6 + 4, 255}) EXPECT_EQ(stripes.Pixel(x, 100), 4) << x;
+  for (int x : {8, 11, 14, 8 + 39 * 6 + 3}) EXPECT_EQ(stripes.Pixel(x, 100), 9) << x;
+
   // Blanked: only the backdrop, and no sprite status.
   TVdpMachine blank;
   blank.SpriteScreen(0x00);
