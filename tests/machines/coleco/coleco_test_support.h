@@ -24,8 +24,10 @@ class TColecoTestHost : public TEmulatorHost {
   bool Confirm(const std::string&, const std::string&, bool&) override { return false; }
   void ConfirmProgramFile(TSpecialOpenFile&) override {}
   bool IsKeyDown(uint16_t key) override { return Held.count(key) != 0; }
+  THostJoystick HostJoystick() override { return Pad; }
   std::vector<std::string> Messages;
   std::set<uint16_t> Held;
+  THostJoystick Pad;
 };
 
 class TColecoBench {

@@ -155,6 +155,14 @@ TEST_F(ColecoVisionTest, ControllersFromHostKeys) {
     m.WritePort(c.Joystick ? 0xC0 : 0x80, 0);
     EXPECT_EQ(m.ReadPort(c.Port), c.Expected);
   }
+  // The host's joystick plays controller 1 beside its keys.
+  bench.Host.Held.clear();
+  bench.Host.Pad = {true, false, false, true, false, true};  // up, fire
+  m.WritePort(0xC0, 0);
+  EXPECT_EQ(m.ReadPort(0xFC), 0x3E);
+  EXPECT_EQ(m.ReadPort(0xFE), 0x7F);
+  bench.Host.Pad = {};
+
   bench.Host.Held = {'1'};
   m.KeyboardFocus = false;
   m.WritePort(0x80, 0);
