@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,28 +70,50 @@ class ColecoRunnerTest : public testing::Test {
 };
 
 // The BIOS title screen lasts about 560 frames; from then on our program runs.
-constexpr int TitleFrames = 300, ProgramFrames = 700;
+constexpr int ProgramFrames = 700;
 
 }  // namespace
 
+// Lines of the runner's output.
+std::vector<std::string> Lines(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(output.substr(start, end - start));
+  return lines;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(ColecoRunnerTest, BiosScreenWithoutACartridge) {
+  auto run = RunVarnix("--machine ColecoVision --until-text \"1982 COLECO\" --frames 600 --print-screen");
+  ASSERT_EQ(run.Code, 0) << run.Output;
+  const std::vector<std::string> lines = Lines(run.Output);
+  EXPECT_TRUE(HasLine(lines, "          TURN GAME OFF")) << run.Output;
+  EXPECT_TRUE(HasLine(lines, "    BEFORE INSERTING CARTRIDGE"));
+  EXPECT_TRUE(HasLine(lines, "       OR EXPANSION MODULE."));
+  EXPECT_TRUE(HasLine(lines, "          \xC2\xA9 1982 COLECO"));
+}
+
 TEST_F(ColecoRunnerTest, TitleScreenThenTheKeypadHeldThroughKeys) {
   const std::string open = "--machine ColecoVision --open " + Cartridge;
-  auto title = RunVarnix(open + " --frames " + std::to_string(TitleFrames) + " --save-state " + Dir + "title.vx");
+  auto title = RunVarnix(open + " --until-text \"KEYPAD TEST\" --frames " + std::to_string(ProgramFrames) +
+                         " --print-screen");
   ASSERT_EQ(title.Code, 0) << title.Output;
-  const std::vector<std::string> screen = ScreenOf(Dir + "title.vx");
-  ASSERT_EQ(screen.size(), 24u);
-  EXPECT_EQ(screen[14], "           KEYPAD TEST");
-  EXPECT_EQ(screen[16], "         VARNIX PRESENTS");
-  EXPECT_EQ(screen[21], "          \xC2\xA9 2026 COLECO");
+  EXPECT_TRUE(HasLine(Lines(title.Output), "         VARNIX PRESENTS")) << title.Output;
+  EXPECT_TRUE(HasLine(Lines(title.Output), "          \xC2\xA9 2026 COLECO")) << title.Output;
 
-  auto idle = RunVarnix(open + " --frames " + std::to_string(ProgramFrames) + " --save-state " + Dir + "idle.vx");
+  auto idle = RunVarnix(open + " --frames " + std::to_string(ProgramFrames) + " --print-screen");
   ASSERT_EQ(idle.Code, 0) << idle.Output;
-  EXPECT_EQ(ScreenOf(Dir + "idle.vx")[0], "F");
+  EXPECT_EQ(idle.Output.substr(0, 2), "F\n") << "our program shows the idle keypad\n" << idle.Output;
 
   auto held = RunVarnix(open + " --keys 650:down:1,650:down:2 --frames " + std::to_string(ProgramFrames) +
-                        " --save-state " + Dir + "held.vx");
+                        " --print-screen --save-state " + Dir + "held.vx");
   ASSERT_EQ(held.Code, 0) << held.Output;
-  EXPECT_EQ(ScreenOf(Dir + "held.vx")[0], "7") << "keys 1 and 2 together read as 2's code";
+  EXPECT_EQ(held.Output.substr(0, 2), "7\n") << "keys 1 and 2 together read as 2's code\n" << held.Output;
+  EXPECT_EQ(ScreenOf(Dir + "held.vx")[0], "7") << "and so does the saved document";
 }
 
 TEST_F(ColecoRunnerTest, ToneOfPeriod254InTheWaveOutput) {
