@@ -3,7 +3,7 @@
 // 16 KiB of video memory with a one-byte read-ahead, eight write-only
 // registers and a status register with the frame flag, the fifth-sprite flag
 // and number, and the sprite coincidence flag. The picture is drawn whole at
-// the end of each frame from video memory, one line at a time, in the
+// the end of each frame from video memory, top to bottom, in the
 // pattern modes (graphics 1 and 2), the multicolour modes and the text
 // modes, with up to four sprites per line, inside a backdrop-coloured margin.
 #include <array>

@@ -1,5 +1,6 @@
-// The picture of the video chip, drawn a line at a time at the end of the
-// frame: the background of the current mode, then the sprites of the line.
+// The picture of the video chip, drawn top to bottom at the end of the
+// frame: the background of the current mode (the pattern modes a cell row
+// of eight lines at a time), and over each line the sprites that reach it.
 #include <algorithm>
 #include <cstring>
 
