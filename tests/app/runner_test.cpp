@@ -99,7 +99,6 @@ TEST_F(RunnerTest, DebugLogTracesTheMainOperations) {
   std::ifstream in(Dir + "home/Debug.log");
   std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const char* line : {"Start logging", "Enter: TEmulator.Create", "Enter: LoadLanguages", "Enter: LoadMachines",
-                           // the index is the test computer's place in the catalogue
                            "Enter: TEmulator.SetMachineIndex(", "Enter: TEmulatorDocument.RecreateMachine(",
                            "Enter: TMachine.Create TTestComputer", "Enter: TMachine.AfterConstruction",
                            "Leave", "Finish logging"})
