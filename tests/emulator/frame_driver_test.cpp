@@ -26,13 +26,13 @@ class TPacedMachine : public TComputer {
 class TCountingSounder : public TEmulatorSounder {
  public:
   TCountingSounder(TComputer* computer, bool paces) : TEmulatorSounder(computer), Paces(paces) {}
+  void Apply() override { ++Applied; }
   bool Submit() override {
     ++Submitted;
     return true;
   }
   bool IsStereo() const override { return false; }
   void Stop() override { ++Stopped; }
-  void Apply() override { ++Applied; }
   bool PacesEmulation() const override { return Paces; }
   bool Paces;
   int Submitted = 0, Stopped = 0, Applied = 0;
@@ -114,17 +114,17 @@ TEST(FrameDriver, SpeedLineOnceASecond) {
   EXPECT_NE(lines[0].find("3 494 400"), std::string::npos) << lines[0];
 }
 
-TEST(FrameDriver, ANewFrameRateHasTheSoundOutputSetUpAgain) {
+TEST(FrameDriver, SoundOutputIsSetUpAgainWhenTheFrameRateChanges) {
+  uint64_t now = 0;
   TPacedMachine machine(3579545);
-  TCountingSounder sounder(&machine, false);
-  TFrameDriver driver([] { return uint64_t(0); });
-  driver.Bind(&machine, nullptr, &sounder);
-  driver.RunOneFrame();
-  EXPECT_EQ(sounder.Applied, 0);
-  machine.Display()->SetFrameRate(60);  // a machine setting switched it
-  driver.RunOneFrame();
-  EXPECT_EQ(sounder.Applied, 1);
-  driver.RunOneFrame();
-  EXPECT_EQ(sounder.Applied, 1) << "once per change";
-  EXPECT_EQ(machine.Requested.back(), 3579545 / 60);
+  TCountingSounder player(&machine, true);
+  TFrameDriver driver([&] { return now; });
+  driver.Bind(&machine, nullptr, &player);
+  machine.SetActive(true);
+  for (int i = 0; i < 3; ++i) driver.IdleFrame();
+  EXPECT_EQ(player.Applied, 0) << "the output was set up for this rate when it was made";
+  machine.Display()->SetFrameRate(60);  // the machine switched to its 60 Hz mode
+  for (int i = 0; i < 3; ++i) driver.IdleFrame();
+  EXPECT_EQ(player.Applied, 1) << "frames of sound of the new length, once";
+  EXPECT_EQ(player.Submitted, 6);
 }
