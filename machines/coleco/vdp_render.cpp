@@ -132,7 +132,9 @@ void TVDP::DrawUndefinedLine(uint8_t* pixels) const {
 }
 
 bool TVDP::ShowsSprites() const {
-  // Every mode but text (M1) and the undefined ones has sprites.
+  // As on the chip, every mode but text (M1) and the undefined ones has
+  // sprites: the multicolour modes show them (games draw their figures
+  // over multicolour pictures) and text with the graphics 2 tables does not.
   const int mode = Mode();
   return mode == 0 || mode == 1 || mode == 4 || mode == 5;
 }

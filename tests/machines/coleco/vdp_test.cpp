@@ -329,6 +329,31 @@ TEST(VDP, ModesDrawTheirTables) {
   EXPECT_EQ(blank.Chip->TextColumns(), 0);
 }
 
+TEST(VDP, SpritesInEveryModeButTextAndTheUndefinedOnes) {
+  struct Case {
+    uint8_t R0, R1;
+    int Mode;
+    bool Sprites;
+  } cases[] = {
+      {0x00, 0x40, 0, true},  {0x00, 0x48, 1, true},  {0x00, 0x50, 2, false}, {0x00, 0x58, 3, false},
+      {0x02, 0x40, 4, true},  {0x02, 0x48, 5, true},  {0x02, 0x50, 6, false}, {0x02, 0x58, 7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    TVdpMachine m;
+    m.SpriteScreen();
+    m.SetRegister(0, c.R0);
+    m.SetRegister(1, c.R1);
+    m.SetRegister(7, 0x00);  // ink 0 and a black backdrop: only the sprite has colour 15
+    m.Sprite(0, 99, 100, 0, 15);
+    m.Sprite(1, 99, 104, 0, 15);  // overlapping: they coincide
+    m.Draw();
+    ASSERT_EQ(m.Chip->Mode(), c.Mode);
+    EXPECT_EQ(m.Pixel(100, 100) == 15, c.Sprites);
+    EXPECT_EQ((m.Chip->Status() & TVDP::CoincidenceFlag) != 0, c.Sprites);
+  }
+}
+
 TEST(VDP, StateRoundTripAndDamagedValues) {
   TVdpMachine m;
   m.Control({0x12, 0x34, 0x56, 0x81, 0x9A});
