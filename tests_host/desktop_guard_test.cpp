@@ -82,7 +82,9 @@ TEST_F(DesktopGuard, ErrorsOfEventsTimersAndButtonsAreReportedAndTheProgramGoesO
   failing.start(0);
   aborting.start(0);
   QPushButton button("press");
-  QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("a button failed"); });
+  // Buttons are wired through Guarded, as the windows wire theirs: an error
+  // thrown through the toolkit's own mouse handling would leave its event behind.
+  QObject::connect(&button, &QPushButton::clicked, Guarded([] { throw std::runtime_error("a button failed"); }));
   button.show();
   QTest::qWait(20);
   QTest::mouseClick(&button, Qt::LeftButton);
