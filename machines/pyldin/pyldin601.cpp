@@ -221,19 +221,24 @@ void TPyldin601::EndFrame() {
 void TPyldin601::UpdateLeds() {
   TLeds& leds = Leds();
   leds.BeginLedUpdate();
+  // LatCyr set: the Cyrillic keyboard tables.
   if (TLed* rus = leds.Find("SLedRUS")) {
     rus->SetUsed(true);
-    rus->SetState(!LatCyr);
+    rus->SetState(LatCyr);
   }
   if (TLed* lat = leds.Find("SLedLAT")) {
     lat->SetUsed(true);
-    lat->SetState(LatCyr);
+    lat->SetState(!LatCyr);
   }
   if (TLed* caps = leds.Find("SLedCAPS")) {
     caps->SetUsed(true);
     caps->SetState(CapsLock);
   }
-  if (TLed* disk = leds.Find("SLedFDD")) disk->SetUsed(true);
+  // The disk indicator shows the last frame's call only.
+  if (TLed* disk = leds.Find("SLedFDD")) {
+    disk->SetUsed(true);
+    disk->SetState(false);
+  }
   leds.EndLedUpdate();
 }
 
