@@ -1,0 +1,3 @@
+#include "machines/bk/bk0010.h"
+
+std::vector<std::string> TBK0010::ScreenText() { return {}; }
