@@ -142,6 +142,15 @@ class TBK0010 : public TComputer {
 
  protected:
   explicit TBK0010(const TTiming& timing, int32_t memory_size, int32_t color_count);
+  // Where the firmware's font lies in Memory (10 bytes a glyph) and what
+  // its glyphs read as.
+  struct TFont {
+    int32_t Offset = 0;
+    int32_t FirstCode = 32;
+    int32_t Count = 0;
+    TGlyphTable Table;
+  };
+  virtual TFont Font() const;
   // The ROM images of the model, after the memory was filled at reset.
   virtual void LoadRoms();
   // Opens the RAM and ROM pages the processor reaches directly.

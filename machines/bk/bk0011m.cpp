@@ -244,3 +244,24 @@ void TBK0011M::LoadState(TQrReader& reader) {
   if (valid(bank2)) Bank2 = bank2;
   OpenPages();
 }
+
+// The font of the extension ROM (ROM file offset 32768): codes 040-0377,
+// small Cyrillic letters at 0300, capitals at 0340.
+TBK0010::TFont TBK0011M::Font() const {
+  TFont font;
+  font.Offset = RomOffset + 32768 + 5918;
+  font.FirstCode = 32;
+  font.Count = 224;
+  font.Table = AsciiGlyphTable(32, 224);
+  static const char* const Small[32] = {"ю", "а", "б", "ц", "д", "е", "ф", "г", "х", "и", "й",
+                                        "к", "л", "м", "н", "о", "п", "я", "р", "с", "т", "у",
+                                        "ж", "в", "ь", "ы", "з", "ш", "э", "щ", "ч", "ъ"};
+  static const char* const Capitals[32] = {"Ю", "А", "Б", "Ц", "Д", "Е", "Ф", "Г", "Х", "И", "Й",
+                                           "К", "Л", "М", "Н", "О", "П", "Я", "Р", "С", "Т", "У",
+                                           "Ж", "В", "Ь", "Ы", "З", "Ш", "Э", "Щ", "Ч", "Ъ"};
+  for (int i = 0; i < 32; ++i) {
+    font.Table[static_cast<size_t>(0300 - 32 + i)] = Small[i];
+    font.Table[static_cast<size_t>(0340 - 32 + i)] = Capitals[i];
+  }
+  return font;
+}

@@ -39,6 +39,7 @@ class TBK0011M : public TBK0010 {
   void LoadRoms() override;
   void OpenPages() override;
   void StoreResetVectors() override;
+  TFont Font() const override;
   int32_t ScreenBase() const override { return ScreenBank; }
   uint8_t ColorIndex(unsigned value) const override {
     return static_cast<uint8_t>(PaletteIndex * 3 + static_cast<int32_t>(value));
