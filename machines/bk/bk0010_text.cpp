@@ -14,8 +14,9 @@ namespace {
 constexpr int32_t CellHeight = 10;
 constexpr int32_t TextLines = 24;
 // Picture lines of the cells' tops: the BK-0010 monitor's service line
-// and 24 lines under it; the BK-0011M's system puts 25 lines from line 8.
-constexpr int32_t ServiceLine = 1, FirstTextLine = 16, ElevenLine = 8;
+// and 24 lines under it; other firmware (the BK-0011M's) lays 25 lines
+// every ten picture lines from a line of its own, 0 to 9.
+constexpr int32_t ServiceLine = 1, FirstTextLine = 16, Uniform = 0, Phases = 10;
 
 // KOI-8 Cyrillic order of the codes 0300-0337 (and 0340-0377 for capitals).
 const char* const CyrillicCapitals[32] = {"Ю", "А", "Б", "Ц", "Д", "Е", "Ф", "Г", "Х", "И", "Й",
@@ -32,10 +33,12 @@ void ClearCursor(uint8_t* rows) {
   std::fill(rows, rows + CellHeight, 0);
 }
 
+// Known characters count most; among readings with as many, fewer unknown
+// cells win.
 int32_t Known(const std::vector<std::string>& lines) {
   int32_t score = 0;
   for (const std::string& line : lines)
-    for (char c : line) score += c == '?' ? -1 : c != ' ' ? 1 : 0;
+    for (char c : line) score += c == '?' ? -1 : c != ' ' ? 1000 : 0;
   return score;
 }
 
@@ -69,9 +72,10 @@ std::vector<std::string> TBK0010::ScreenText() {
   };
   // The font and the video bytes both have their leftmost pixel in bit 0:
   // cells are matched mirrored, which reads the same.
-  auto read = [&](bool from_line_8, bool wide) {
-    auto top_of = [from_line_8](int32_t row) {
-      if (from_line_8) return ElevenLine + row * CellHeight;
+  // layout: -1 the monitor's, else the line of the first uniform row.
+  auto read = [&](int32_t layout, bool wide) {
+    auto top_of = [layout](int32_t row) {
+      if (layout >= Uniform) return layout + row * CellHeight;
       return row == 0 ? ServiceLine : FirstTextLine + (row - 1) * CellHeight;
     };
     return recogniser.ReadCells(wide ? 64 : 32, TextLines + 1, [&](int32_t column, int32_t row, uint8_t* rows) {
@@ -92,9 +96,9 @@ std::vector<std::string> TBK0010::ScreenText() {
   };
   std::vector<std::string> best;
   int32_t best_score = 0;
-  for (const bool from_line_8 : {false, true})
+  for (int32_t layout = -1; layout < Phases; ++layout)
     for (const bool wide : {false, true}) {
-      std::vector<std::string> lines = read(from_line_8, wide);
+      std::vector<std::string> lines = read(layout, wide);
       const int32_t score = Known(lines);
       if (best.empty() || score > best_score) {
         best = std::move(lines);

@@ -7,6 +7,7 @@
 #include "chips/memory/memory.h"
 #include "chips/sound/ay8910.h"
 #include "cpu/k1801vm1/k1801vm1.h"
+#include "framework/folders.h"
 #include "framework/machine_environment.h"
 #include "framework/machine_registry.h"
 #include "framework/state_reader.h"
@@ -62,6 +63,11 @@ TBK0011M::TBK0011M() : TBK0010(BK0011MTiming, 196608, 50) {
   HighSystemByte = 0300;
   AYEnabled = true;
   Cpu->OnWriteWord.Bind<&TBK0011M::WordWriteHook>(this);
+  Cpu->FetchHookFirst = TBKFloppy::FirstEntry;
+  Cpu->FetchHookLast = TBKFloppy::LastEntry;
+  Disk = CreateDevice<TBKFloppy>("Floppy");
+  // The system disk of the floppy folder, when there is one.
+  if (!DisketteFolder.empty()) Disk->InsertImage(0, IncludeTrailingSeparator(DisketteFolder) + "BK0011M-System.img");
   UpdateBanks();
 }
 
@@ -146,7 +152,7 @@ uint8_t TBK0011M::BusReadByte(uint16_t address) {
   if (address < 0160000) return Bytes[RomOffset + (address & 017777)];
   if (address < 0170000) return Bytes[DiskRomOffset + (address & 07777)];
   if (address < 0176000) return 0;
-  if (address >= FloppyFirst && address <= FloppyLast) return ReadFloppyRegister(address);
+  if (address >= FloppyFirst && address <= FloppyLast) return Disk->ReadRegister(address);
   if (address < IOPage) {
     Cpu->RequestHalt();
     return 255;
@@ -170,7 +176,7 @@ void TBK0011M::BusWriteByte(uint16_t address, uint8_t value) {
     return;
   }
   if (address >= FloppyFirst && address <= FloppyLast) {
-    WriteFloppyRegister(address, value);
+    Disk->WriteRegister(address, value);
     return;
   }
   if (address < IOPage) {
@@ -221,8 +227,18 @@ void TBK0011M::BusWriteWord(uint16_t address, uint16_t value) {
   BusWriteByte(static_cast<uint16_t>(address | 1), static_cast<uint8_t>(value >> 8));
 }
 
-uint8_t TBK0011M::ReadFloppyRegister(uint16_t) { return 0; }
-void TBK0011M::WriteFloppyRegister(uint16_t, uint8_t) {}
+bool TBK0011M::FetchTrap(uint16_t& opcode) { return Disk->Trap(*Cpu, Bytes, opcode); }
+
+int32_t TBK0011M::RunFrame(int32_t tacts) {
+  if (Cpu->LocalTacts >= FrameTacts()) Disk->Busy = false;
+  return TBK0010::RunFrame(tacts);
+}
+
+void TBK0011M::UpdateLeds() {
+  TBK0010::UpdateLeds();
+  TLeds& leds = Leds();
+  if (leds.Count() >= 3) leds.Item(2).SetState(Disk->Busy);
+}
 
 void TBK0011M::SaveState(TQrWriter& writer) {
   TBK0010::SaveState(writer);

@@ -6,6 +6,8 @@
 // interrupt and sixteen palettes.
 #include <cstdint>
 
+#include "machines/bk/bk_floppy.h"
+
 #include "machines/bk/bk0010.h"
 
 class TBK0011M : public TBK0010 {
@@ -19,6 +21,12 @@ class TBK0011M : public TBK0010 {
   const char* ClassName() const override { return "TBK0011M"; }
 
   uint8_t BusReadByte(uint16_t address) override;
+  // The disk driver's entry points (always on); the tape trap is the
+  // BK-0010 monitor's and has no place here.
+  bool FetchTrap(uint16_t& opcode) override;
+  int32_t RunFrame(int32_t tacts) override;
+  void UpdateLeds() override;
+  TBKFloppy* Floppy() const { return Disk; }
   void BusWriteByte(uint16_t address, uint8_t value) override;
   void BusWriteWord(uint16_t address, uint16_t value);
 
@@ -46,9 +54,8 @@ class TBK0011M : public TBK0010 {
   }
   uint8_t MonochromeIndex() const override { return 49; }
   // The floppy controller's registers 0177130-0177133.
-  virtual uint8_t ReadFloppyRegister(uint16_t address);
-  virtual void WriteFloppyRegister(uint16_t address, uint8_t value);
 
  private:
+  TBKFloppy* Disk;
   void WordWriteHook(uint16_t address, uint16_t value) { BusWriteWord(address, value); }
 };
