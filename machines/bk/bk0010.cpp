@@ -57,6 +57,7 @@ TBK0010::TBK0010(const TTiming& timing, int32_t memory_size, int32_t color_count
   Cpu->FetchHookFirst = TapeReadEntry & ~1u;
   Cpu->FetchHookLast = TapeReadEntry | 1u;
   Cpu->OnResetInstruction.Bind<&TBK0010::ResetInstruction>(this);
+  Cpu->OnPriorityLowered.Bind<&TBK0010::OfferKeyInterrupt>(this);
   Ram = CreateDevice<TMemory>("Memory");
   Ram->SetSize(memory_size);
   Bytes = Ram->Data();
@@ -112,6 +113,7 @@ void TBK0010::Reset() {
   KeyPressed = false;
   KeyPending = false;
   PendingCode = 0;
+  KeyVector = 0;
   ScreenOffset = 0330;
   SmallScreen = false;
   FrameTimer = false;

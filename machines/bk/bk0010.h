@@ -193,6 +193,8 @@ class TBK0010 : public TComputer {
   void WriteByteHook(uint16_t address, uint8_t value) { BusWriteByte(address, value); }
   bool FetchHook(uint16_t& opcode) { return FetchTrap(opcode); }
   void ResetInstruction(uint16_t opcode);
+  void OfferKeyInterrupt();
+  uint16_t KeyVector = 0;  // a keyboard request waiting for the level to fall
   void DrawBytes(int32_t from, int32_t to, bool check_pen);
   bool HostAltDown = false;
   bool JoystickAbsent = false;

@@ -132,7 +132,22 @@ void TBK0010::PressCode(uint16_t code, bool at_once) {
   if (!at_once) Cpu->Execute(Cpu->LocalTacts + 150);
   KeyboardRegister |= 0200;
   const bool second_vector = (code & 0200) || (!at_once && HostAltDown);
-  Cpu->RequestVectored(second_vector ? 0274 : 060);
+  KeyVector = second_vector ? 0274 : 060;
+  OfferKeyInterrupt();
+}
+
+// The keyboard's request line is masked while the processor's level is 4
+// or above (P set): the request waits until a PSW load clears P, as on the
+// chip. Without this a key typed while a handler runs at level 7 nests a
+// second handler, which the BK-0011M's BASIC does not survive.
+void TBK0010::OfferKeyInterrupt() {
+  if (KeyVector == 0 || (KeyboardRegister & 0100)) {
+    KeyVector = 0;
+    return;
+  }
+  if (Cpu->P) return;
+  Cpu->RequestVectored(KeyVector);
+  KeyVector = 0;
 }
 
 void TBK0010::SampleJoystick() {
