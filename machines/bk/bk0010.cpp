@@ -121,6 +121,7 @@ void TBK0010::Reset() {
   PaletteIndex = 0;
   KeyboardRegister = 0100;
   RenderedTact = 0;
+  LastPicture.Valid = false;
   StoreResetVectors();
   OpenPages();
 }
@@ -405,6 +406,7 @@ void TBK0010::LoadState(TQrReader& reader) {
   TimerTicksStart = std::clamp<int64_t>(TimerTicksStart, 0, Cpu->TotalTacts());
   KeyPending = false;
   RenderedTact = 0;
+  LastPicture.Valid = false;
   OpenPages();
 }
 

@@ -196,6 +196,19 @@ class TBK0010 : public TComputer {
   void OfferKeyInterrupt();
   uint16_t KeyVector = 0;  // a keyboard request waiting for the level to fall
   void DrawBytes(int32_t from, int32_t to, bool check_pen);
+  const std::array<uint64_t, 256>& PixelTable();
+  bool SamePictureAsLast();
+  // What the last whole picture was drawn from.
+  struct TLastPicture {
+    bool Valid = false;
+    const uint8_t* Surface = nullptr;
+    uint8_t Offset = 0;
+    bool Small = false, ColorMode = false;
+    int32_t Palette = 0, Key = 0;
+    std::array<uint8_t, 040000> Video{};
+  } LastPicture;
+  std::array<uint64_t, 256> Pixels{};
+  int32_t PixelTableKey = 0;
   bool HostAltDown = false;
   bool JoystickAbsent = false;
 };
