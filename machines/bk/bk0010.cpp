@@ -472,3 +472,56 @@ void TBK0010::LoadSettings(TQrReader& reader) {
   ARAMSize = reader.ReadInteger("ARAMSize", ARAMSize);
   SetVideoEffects(reader.ReadBoolean("VideoEffects", VideoEffects));
 }
+
+void TBK0010::SetTimerControl(uint8_t value) {
+  TimerControl = value;
+  TimerPeriod = (value & 040) ? 204800 : 12800;
+  if (value & 0100) TimerPeriod *= 4;
+  TimerTicksStart = Cpu->TotalTacts();
+}
+
+void TBK0010::StoreIOPage(uint8_t* image) {
+  UpdateTimer();
+  auto put = [image](uint16_t address, uint16_t value) {
+    image[address - IOPage] = static_cast<uint8_t>(value);
+    image[address - IOPage + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  const std::array<uint16_t, 6> registers = PeekRegisters();
+  put(0177660, registers[0]);
+  put(0177662, registers[1]);
+  put(0177664, static_cast<uint16_t>(ScreenOffset | (SmallScreen ? 0 : 01000)));
+  put(0177706, TimerSetup);
+  put(0177710, TimerCount);
+  put(0177712, static_cast<uint16_t>(TimerControl | 0177400));
+  put(0177714, registers[2]);
+  put(0177716, registers[3]);
+}
+
+void TBK0010::LoadIOPage(const uint8_t* image) {
+  auto word = [image](uint16_t address) {
+    return static_cast<uint16_t>(image[address - IOPage] | image[address - IOPage + 1] << 8);
+  };
+  KeyboardRegister = static_cast<uint8_t>(word(0177660) & 0300);
+  KeyCode = static_cast<uint8_t>(word(0177662) & 0177);
+  ScreenOffset = static_cast<uint8_t>(word(0177664));
+  SmallScreen = (word(0177664) & 01000) == 0;
+  TimerSetup = word(0177706);
+  TimerCount = word(0177710);
+  SetTimerControl(static_cast<uint8_t>(word(0177712)));
+}
+
+std::array<uint16_t, 6> TBK0010::PeekRegisters() {
+  UpdateTimer();
+  uint16_t port = 0;
+  if (JoystickEnabled) port |= JoystickBits;
+  if (MouseEnabled) port |= MouseLatch & 0xFF;
+  const uint16_t system = static_cast<uint16_t>(HighSystemByte << 8 | 0200 | (KeyPressed ? 0 : 0100) | 040 |
+                                                (Cpu->HaltFlag ? 4 : 0));
+  return {static_cast<uint16_t>(KeyboardRegister & 0300), static_cast<uint16_t>(KeyCode & 0177), port, system,
+          TimerCount, static_cast<uint16_t>(TimerControl | 0177400)};
+}
+
+void TBK0010::PictureChanged() {
+  LastPicture.Valid = false;
+  UpdatePages();
+}

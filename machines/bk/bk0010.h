@@ -80,6 +80,22 @@ class TBK0010 : public TComputer {
   // Brings the timer's counter up to the processor's present.
   void UpdateTimer();
   void WriteTimerControl(uint8_t value);
+  // Sets the control register as a snapshot holds it: the period follows,
+  // the count starts from now.
+  void SetTimerControl(uint8_t value);
+  // The registers of the I/O page kept in a memory image at their
+  // addresses (image points at 0177600): the keyboard, the scroll and the
+  // timer. Storing reads them without side effects; loading sets them
+  // directly, with no bus error and no tape or speaker effect.
+  void StoreIOPage(uint8_t* image);
+  void LoadIOPage(const uint8_t* image);
+  // Word reads of 0177660, 0177662, 0177714, 0177716, 0177710 and 0177712
+  // as a program would see them, without their side effects.
+  std::array<uint16_t, 6> PeekRegisters();
+  // Memory or registers changed behind the processor's back: the windows
+  // and the picture follow.
+  virtual void UpdatePages() { OpenPages(); }
+  void PictureChanged();
   // Draws the picture up to the beam (or the frame's end).
   void DrawScreen(bool to_end_of_frame);
   // The host key's BK code, 0 for none; the Russian mode is bit 7 of the

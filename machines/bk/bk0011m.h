@@ -38,6 +38,7 @@ class TBK0011M : public TBK0010 {
   static int32_t PageOffset(int32_t page);
   // Bank1 and Bank2 from SystemRegister, and the processor's direct pages.
   void UpdateBanks();
+  void UpdatePages() override { OpenPages(); }
 
   uint16_t SystemRegister = 0;
   int32_t Bank1 = 0x4000;
