@@ -21,7 +21,15 @@ bool IsPlainFileName(const std::string& name) {
 bool TBK0010::LoadFromTapeFolder(const std::string& name) {
   if (TapeFolder.empty() || !IsPlainFileName(name)) return false;
   const std::string folder = IncludeTrailingSeparator(TapeFolder);
-  for (const std::string& candidate : {name, name + ".bin"}) {
+  // BASIC pads the name before its extension ("AB    .COD"): the file on
+  // the host is looked for with and without the padding.
+  std::string compact = name;
+  if (const size_t dot = compact.rfind('.'); dot != std::string::npos) {
+    size_t start = dot;
+    while (start > 0 && compact[start - 1] == ' ') --start;
+    compact.erase(start, dot - start);
+  }
+  for (const std::string& candidate : {name, compact, name + ".bin", compact + ".bin"}) {
     const std::string path = FindPathNoCase(folder + candidate);
     if (path.empty() || !FileExists(path)) continue;
     LoadTapeFile(path, false);
