@@ -399,7 +399,7 @@ void TBK0010::LoadState(TQrReader& reader) {
   // Brought into range: the screen a 16 KiB page of RAM, the palette one of
   // sixteen, the timer's period from its control (never 0), its start not
   // in the future.
-  if (ScreenBank != 0x14000 && ScreenBank != 0x18000) ScreenBank = 0x14000;
+  if (ScreenBank < 0 || ScreenBank > 0x1C000 || ScreenBank % 0x4000 != 0) ScreenBank = 0x14000;
   PaletteIndex = std::clamp(PaletteIndex, 0, 15);
   TimerPeriod = (TimerControl & 040) ? 204800 : 12800;
   if (TimerControl & 0100) TimerPeriod *= 4;

@@ -110,6 +110,10 @@ class TBK0010 : public TComputer {
   // Asked by the tape trap with the name the program wants (trailing blanks
   // removed). Without a handler the machine looks in TapeFolder itself.
   std::function<void(const std::string& name)> OnTapeFileRequest;
+  // Looks for the requested file in TapeFolder (as it is, without BASIC's
+  // padding before the extension, or with ".bin") and loads it; false when
+  // there is none or the name is not a plain file name.
+  bool LoadFromTapeFolder(const std::string& name);
   std::string TapeFolder;
   std::string LastTapeRequest;
 
@@ -185,9 +189,6 @@ class TBK0010 : public TComputer {
   uint8_t ReadParallelPort(bool high);
   // Stores the reset table of vectors for the model.
   virtual void StoreResetVectors();
-  // Looks for the requested file in TapeFolder (as it is, or with ".bin")
-  // and loads it; false when there is none.
-  bool LoadFromTapeFolder(const std::string& name);
   uint16_t StartAddress = 0100000;
   uint8_t HighSystemByte = 0200;  // what 0177717 reads
   // The tact of the frame at which a pending host key is delivered.

@@ -281,3 +281,26 @@ TBK0010::TFont TBK0011M::Font() const {
   }
   return font;
 }
+
+TDiskImages TBK0011M::GetDiskImages() {
+  TDiskImages images;
+  for (int32_t drive = 0; drive < TBKFloppy::DriveCount; ++drive) images.FileNames.push_back(Disk->Image(drive).FileName);
+  return images;
+}
+
+void TBK0011M::SetDiskImages(const TDiskImages& images) {
+  for (int32_t drive = 0; drive < TBKFloppy::DriveCount; ++drive) {
+    const std::string name = static_cast<size_t>(drive) < images.FileNames.size() ? images.FileNames[static_cast<size_t>(drive)] : "";
+    if (name == Disk->Image(drive).FileName) continue;
+    if (name.empty())
+      Disk->Eject(drive);
+    else
+      Disk->InsertImage(drive, name);
+  }
+}
+
+TDiskGeometry TBK0011M::GetDiskGeometry(int64_t image_size) {
+  constexpr int64_t Track = 2 * TBKFloppy::SectorsPerTrack * TBKFloppy::SectorBytes;
+  if (image_size < TBKFloppy::MinimumImage || image_size % Track != 0) return {};
+  return {TBKFloppy::SectorBytes, TBKFloppy::SectorsPerTrack, static_cast<int32_t>(image_size / Track), 2};
+}

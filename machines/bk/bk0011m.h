@@ -27,6 +27,11 @@ class TBK0011M : public TBK0010 {
   int32_t RunFrame(int32_t tacts) override;
   void UpdateLeds() override;
   TBKFloppy* Floppy() const { return Disk; }
+  // The four drives for the desktop's disk menu (drive 1 first), and the
+  // geometry of an image: two sides of ten 512-byte sectors per track.
+  TDiskImages GetDiskImages() override;
+  void SetDiskImages(const TDiskImages& images) override;
+  TDiskGeometry GetDiskGeometry(int64_t image_size) override;
   void BusWriteByte(uint16_t address, uint8_t value) override;
   void BusWriteWord(uint16_t address, uint16_t value);
 
