@@ -16,6 +16,11 @@ TBareVM1::TBareVM1() {
   Processor->OnWriteWord.Bind<&TBareVM1::WriteWord>(this);
   Processor->OnPriorityLowered.Bind<&TBareVM1::OfferTransmitterInterrupt>(this);
   Processor->OnResetInstruction.Bind<&TBareVM1::BusReset>(this);
+  // The RAM is reached directly; the console and the bus errors above it go
+  // through the callbacks.
+  for (int page = 0; page < RamEnd >> TK1801VM1::PageBits; ++page) {
+    Processor->ReadPages[page] = Processor->WritePages[page] = Memory.data() + (page << TK1801VM1::PageBits);
+  }
   Reset();
 }
 

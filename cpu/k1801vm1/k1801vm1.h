@@ -105,9 +105,37 @@ class TK1801VM1 : public TProcessorDevice {
   void SetSP(uint16_t value) { R[6] = value; }
   uint16_t GetPC() const { return R[7]; }
   void SetPC(uint16_t value) { R[7] = value; }
-  // Bus words the way the instructions access them (at the even address).
-  uint16_t ReadWord(uint16_t address) { return OnReadWord(static_cast<uint16_t>(address & ~1u)); }
-  void WriteWord(uint16_t address, uint16_t value) { OnWriteWord(static_cast<uint16_t>(address & ~1u), value); }
+  // Bus accesses the way the instructions make them: through a page the
+  // machine opened (below), else through its callbacks. Words are at the
+  // even address.
+  uint8_t ReadByte(uint16_t address) {
+    if (const uint8_t* page = ReadPages[address >> PageBits]) return page[address & PageMask];
+    return OnReadByte(address);
+  }
+  void WriteByte(uint16_t address, uint8_t value) {
+    if (uint8_t* page = WritePages[address >> PageBits])
+      page[address & PageMask] = value;
+    else
+      OnWriteByte(address, value);
+  }
+  uint16_t ReadWord(uint16_t address) {
+    const uint16_t even = static_cast<uint16_t>(address & ~1u);
+    if (const uint8_t* page = ReadPages[even >> PageBits]) {
+      const uint8_t* p = page + (even & PageMask);
+      return static_cast<uint16_t>(p[0] | p[1] << 8);
+    }
+    return OnReadWord(even);
+  }
+  void WriteWord(uint16_t address, uint16_t value) {
+    const uint16_t even = static_cast<uint16_t>(address & ~1u);
+    if (uint8_t* page = WritePages[even >> PageBits]) {
+      uint8_t* p = page + (even & PageMask);
+      p[0] = static_cast<uint8_t>(value);
+      p[1] = static_cast<uint8_t>(value >> 8);
+    } else {
+      OnWriteWord(even, value);
+    }
+  }
   // Tacts of an instruction by the class and timing tables.
   int32_t Duration(uint16_t opcode) const {
     return opcode < 8 ? FirstDurations[opcode] : Durations[opcode >> 3];
@@ -124,10 +152,25 @@ class TK1801VM1 : public TProcessorDevice {
   TWriteByteCallback OnWriteByte;
   TWriteWordCallback OnWriteWord;
   TFetchCallback OnFetch;
+  // OnFetch is asked only for instructions whose address lies in this
+  // window (both ends included), so a machine that intercepts a few entry
+  // points costs one comparison per instruction.
+  uint16_t FetchHookFirst = 0, FetchHookLast = 0xFFFF;
   TResetCallback OnResetInstruction;
   // Called when a PSW load leaves P clear: a device waiting for the level
   // to fall may now ask for its interrupt.
   TNotifyCallback OnPriorityLowered;
+
+  // Pages of the address space the machine lets the processor reach
+  // directly, 4 KiB each: a byte of the page for every address, or null for
+  // the page's accesses to go through the callbacks. Plain RAM and ROM are
+  // opened this way; I/O, paging and bus errors stay with the callbacks. A
+  // ROM page is opened for reading only.
+  static constexpr int PageBits = 12;
+  static constexpr uint16_t PageMask = (1u << PageBits) - 1;
+  static constexpr int PageCount = 0x10000 >> PageBits;
+  std::array<const uint8_t*, PageCount> ReadPages{};
+  std::array<uint8_t*, PageCount> WritePages{};
 
   bool C = false, V = false, Z = false, N = false, T = false;
   bool P = true;                // PSW bit 7

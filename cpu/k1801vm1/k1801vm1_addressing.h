@@ -69,7 +69,7 @@ template <bool Byte>
   unsigned mode = (opcode >> 9) & 7, reg = (opcode >> 6) & 7;
   if constexpr (Byte) {
     if (mode == 0) return R[reg] & 0xFF;
-    return OnReadByte(ByteAddress(mode, reg));
+    return ReadByte(ByteAddress(mode, reg));
   } else {
     if (mode == 0) return R[reg];
     return ReadWord(WordAddress(mode, reg));
@@ -90,7 +90,7 @@ inline void TK1801VM1::Modify(unsigned opcode, F operation) {
   }
   uint16_t address = OperandAddress<Byte>(mode, reg);
   if constexpr (Byte)
-    OnWriteByte(address, static_cast<uint8_t>(operation(unsigned{OnReadByte(address)})));
+    WriteByte(address, static_cast<uint8_t>(operation(unsigned{ReadByte(address)})));
   else
     WriteWord(address, static_cast<uint16_t>(operation(unsigned{ReadWord(address)})));
 }
@@ -105,7 +105,7 @@ inline void TK1801VM1::Inspect(unsigned opcode, F operation) {
   }
   uint16_t address = OperandAddress<Byte>(mode, reg);
   if constexpr (Byte)
-    operation(unsigned{OnReadByte(address)});
+    operation(unsigned{ReadByte(address)});
   else
     operation(unsigned{ReadWord(address)});
 }
@@ -123,7 +123,7 @@ inline void TK1801VM1::Store(unsigned opcode, unsigned value) {
   }
   uint16_t address = OperandAddress<Byte>(mode, reg);
   if constexpr (Byte)
-    OnWriteByte(address, static_cast<uint8_t>(value));
+    WriteByte(address, static_cast<uint8_t>(value));
   else
     WriteWord(address, static_cast<uint16_t>(value));
 }

@@ -16,6 +16,7 @@ void TK1801VM1::Execute(int32_t target) {
   }
   SliceEnd = target;
   const bool fetch_hook = OnFetch.Assigned();
+  const uint16_t hook_span = static_cast<uint16_t>(FetchHookLast - FetchHookFirst);
   while (LocalTacts < target) {
     if (Pending) [[unlikely]] {
       if (ServePending()) continue;
@@ -27,7 +28,7 @@ void TK1801VM1::Execute(int32_t target) {
     }
     if (T) Pending |= PendingTrace;
     uint16_t opcode;
-    if (uint16_t supplied; fetch_hook && OnFetch(supplied))
+    if (uint16_t supplied; fetch_hook && static_cast<uint16_t>(R[7] - FetchHookFirst) <= hook_span && OnFetch(supplied))
       opcode = supplied;
     else
       opcode = ReadWord(R[7]);

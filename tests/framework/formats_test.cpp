@@ -66,8 +66,9 @@ TEST_F(FormatsTest, RecognitionByExtensionThenContent) {
     const char* content;
     const char* importer;
   } cases[] = {
-      {"x.bin", "A...", "TBinA"},     // first in order and accepted
-      {"x.bin", "B...", "TBinAny"},   // refused by the first, offered to the next
+      // Three bytes: too short for the BK's own .bin importers, which share these ranks.
+      {"x.bin", "A..", "TBinA"},      // first in order and accepted
+      {"x.bin", "B..", "TBinAny"},    // refused by the first, offered to the next
       {"x.GMS", "A", "TBinA"},        // upper-case extensions match
       {"x.gms", "B", "none"},         // only one importer lists .gms
       {"x.rom", "C", "TRomC"},        // the cartridge test comes before the other .rom
