@@ -22,6 +22,7 @@ void TFrameDriver::Bind(TComputer* machine, TEmulatorRenderer* renderer, TEmulat
   Sounder = sounder;
   Pacer = TFramePacer();
   Pacer.LastFrame = Pacer.LastSpeedUpdate = Clock();
+  LastFrameRate = machine ? machine->Display()->FrameRate() : 0;
 }
 
 void TFrameDriver::SetAcceleration(bool on) {
@@ -45,6 +46,13 @@ uint64_t TFrameDriver::TimeToNextFrame() const {
 }
 
 int32_t TFrameDriver::RunOneFrame() {
+  // A machine that changed its frame rate (a console switched to another
+  // television standard) gets sound frames of the new length.
+  const int32_t frame_rate = Machine->Display()->FrameRate();
+  if (frame_rate != LastFrameRate) {
+    LastFrameRate = frame_rate;
+    if (Sounder) Sounder->Apply();
+  }
   int32_t frame_tacts = Machine->FrameTacts();
   int32_t tacts = Machine->RunFrame(Machine->StepMode() ? Machine->StepTacts() : frame_tacts);
   Machine->EndFrame();

@@ -50,4 +50,5 @@ class TFrameDriver {
   TEmulatorRenderer* Renderer = nullptr;
   TEmulatorSounder* Sounder = nullptr;
   bool Accelerated = false;
+  int32_t LastFrameRate = 0;
 };
