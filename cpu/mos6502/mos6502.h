@@ -143,6 +143,6 @@ class TMOS6502 : public TProcessorDevice {
   void AddWithCarry(uint8_t m);
   void SubtractWithBorrow(uint8_t m);
 
-  // The target of the Execute call running, for SkipWaitLoop.
-  int32_t SliceTarget = 0;
+  // Where the Execute call running started and ends, for SkipWaitLoop.
+  int32_t SliceStart = 0, SliceTarget = 0;
 };

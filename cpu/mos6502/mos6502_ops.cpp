@@ -397,6 +397,7 @@ VARNIX_HOT void TMOS6502::ExecuteInstruction() {
 
 template <int M>
 void TMOS6502::Run(int32_t target) {
+  SliceStart = LocalTacts;
   SliceTarget = target;
   while (LocalTacts < target) ExecuteInstruction<M>();
 }
@@ -419,7 +420,7 @@ int32_t TMOS6502::Execute(int32_t tacts, bool relative) {
 // One instruction and no more: a wait loop is not run ahead.
 int32_t TMOS6502::Step() {
   int32_t before = LocalTacts;
-  SliceTarget = LocalTacts;
+  SliceStart = SliceTarget = LocalTacts;
   switch (Mode()) {
     case 0: ExecuteInstruction<0>(); break;
     case ModeCrossing: ExecuteInstruction<ModeCrossing>(); break;
@@ -456,8 +457,10 @@ void TMOS6502::SkipWaitLoop(uint16_t loop_start, uint16_t jump_address) {
   } else if (length != 0) {
     return;
   }
-  // Whole rounds that end before the slice does; the last ones run as usual.
-  if (period <= 0) return;
+  // The round just run must lie inside this slice: between slices the
+  // machine may have changed what the loop reads. Whole rounds that end
+  // before the slice does are counted; the last ones run as usual.
+  if (period <= 0 || LocalTacts - period < SliceStart) return;
   const int64_t remaining = int64_t{SliceTarget} - LocalTacts;
   if (remaining <= period) return;
   LocalTacts += static_cast<int32_t>((remaining - 1) / period * period);

@@ -145,5 +145,5 @@ TEST_F(NESRunner, Nes15InPlaySavedAtFrame300ContinuesLikeAStraightRun) {
 TEST_F(NESRunner, Mapper1InTheMiddleOfASerialLoadContinuesLikeAStraightRun) {
   const std::vector<uint8_t> file = MakeSerialLoaderCartridge();
   WriteWholeFile(Dir + "serial.nes", file.data(), file.size());
-  ExpectSplitRunMatches(Dir + "serial.nes", "", "ShiftCount", "ShiftCount = 0\n");
+  ExpectSplitRunMatches(Dir + "serial.nes", "", "ShiftCount", "ShiftCount = 0\r");
 }
