@@ -33,8 +33,9 @@ class TCountingSounder : public TEmulatorSounder {
   bool IsStereo() const override { return false; }
   void Stop() override { ++Stopped; }
   bool PacesEmulation() const override { return Paces; }
+  void Apply() override { ++Applied; }
   bool Paces;
-  int Submitted = 0, Stopped = 0;
+  int Submitted = 0, Stopped = 0, Applied = 0;
 };
 }  // namespace
 
@@ -111,4 +112,21 @@ TEST(FrameDriver, SpeedLineOnceASecond) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("50"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("3 494 400"), std::string::npos) << lines[0];
+}
+
+// A machine that switches its frame rate (another television standard)
+// gets its sound output set up again for frames of the new length.
+TEST(FrameDriver, FrameRateChangeReappliesTheSoundOutput) {
+  TPacedMachine machine(1786800, 60);
+  TCountingSounder sounder(&machine, false);
+  TFrameDriver driver;
+  driver.Bind(&machine, nullptr, &sounder);
+  driver.RunOneFrame();
+  driver.RunOneFrame();
+  EXPECT_EQ(sounder.Applied, 0);
+  machine.Display()->SetFrameRate(50);
+  driver.RunOneFrame();
+  EXPECT_EQ(sounder.Applied, 1);
+  driver.RunOneFrame();
+  EXPECT_EQ(sounder.Applied, 1);
 }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "emulator/tool_windows.h"
+#include "framework/virtual_keys.h"
 #include "host_tools/nes/nes_settings_form.h"
 #include "host_tools/register_tool_windows.h"
 #include "output/draw_device.h"
@@ -34,7 +35,7 @@ class NESSettingsFormTest : public ToolWindowTest {
   void Click(const char* name) {
     auto* button = Form->findChild<QAbstractButton*>(name);
     ASSERT_NE(button, nullptr) << name;
-    QTest::mouseClick(button, Qt::LeftButton);
+    button->click();
   }
 
   std::unique_ptr<TMachine> Console;
@@ -88,6 +89,7 @@ TEST_F(NESSettingsFormTest, CustomTimingIsCheckedBeforeItIsTaken) {
       {"lots", "242", "0", "239"},
   };
   for (const TCase& c : refused) {
+    Click("Custom");
     Type("TactsPerFrame", c.tacts);
     Type("VBlankScanline", c.vblank);
     Type("FirstScanline", c.first);
@@ -97,6 +99,7 @@ TEST_F(NESSettingsFormTest, CustomTimingIsCheckedBeforeItIsTaken) {
     EXPECT_EQ(Nes->FirstScanline, 0);
     EXPECT_EQ(Nes->LastScanline, 239);
     EXPECT_EQ(Text("LastScanline"), "239") << "the fields show the timing in use again";
+    EXPECT_TRUE(Form->findChild<QRadioButton*>("NTSC")->isChecked());
   }
   EXPECT_EQ(Errors.size(), std::size(refused));
   Click("Custom");
