@@ -96,7 +96,8 @@ TEST_F(RunnerTest, DebugLogTracesTheMainOperations) {
   std::ifstream in(Dir + "home/Debug.log");
   std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const char* line : {"Start logging", "Enter: TEmulator.Create", "Enter: LoadLanguages", "Enter: LoadMachines",
-                           "Enter: TEmulator.SetMachineIndex(0)", "Enter: TEmulatorDocument.RecreateMachine(0)",
+                           // The test computer's place in the catalogue depends on the other machines.
+                           "Enter: TEmulator.SetMachineIndex(", "Enter: TEmulatorDocument.RecreateMachine(",
                            "Enter: TMachine.Create TTestComputer", "Enter: TMachine.AfterConstruction",
                            "Leave", "Finish logging"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
