@@ -147,3 +147,21 @@ TEST_F(NESRunner, Mapper1InTheMiddleOfASerialLoadContinuesLikeAStraightRun) {
   WriteWholeFile(Dir + "serial.nes", file.data(), file.size());
   ExpectSplitRunMatches(Dir + "serial.nes", "", "ShiftCount", "ShiftCount = 0\r");
 }
+
+// Start pressed through the runner's key list begins play; the document
+// saved after it shows the puzzle's move counter.
+TEST_F(NESRunner, Nes15StartThroughKeysBeginsPlay) {
+  for (const char* keys : {"", " --keys 100:down:Enter,106:up:Enter"}) {
+    auto run = RunVarnix("--machine NES/NES.cfg --open " + TestDataFile("programs/nes/nes15-NTSC.nes") + keys +
+                         " --frames 200 --save-state " + Dir + "nes15.vx");
+    ASSERT_EQ(run.Code, 0) << run.Output;
+    TNESBench bench;
+    ASSERT_TRUE(bench.Emulator->OpenDocument(Dir + "nes15.vx"));
+    auto* nes = dynamic_cast<TNES*>(bench.Emulator->Document.Machine());
+    ASSERT_NE(nes, nullptr);
+    std::string screen;
+    for (const std::string& line : nes->ScreenText()) screen += line + "\n";
+    EXPECT_EQ(screen.find("MOVES-") != std::string::npos, *keys != 0) << screen;
+    EXPECT_EQ(screen.find("MATHEW BRENAMAN") != std::string::npos, *keys == 0) << screen;
+  }
+}
