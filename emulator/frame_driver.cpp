@@ -20,9 +20,9 @@ void TFrameDriver::Bind(TComputer* machine, TEmulatorRenderer* renderer, TEmulat
   Machine = machine;
   Renderer = renderer;
   Sounder = sounder;
+  AppliedFrameRate = machine && machine->Display() ? machine->Display()->FrameRate() : 0;
   Pacer = TFramePacer();
   Pacer.LastFrame = Pacer.LastSpeedUpdate = Clock();
-  LastFrameRate = machine ? machine->Display()->FrameRate() : 0;
 }
 
 void TFrameDriver::SetAcceleration(bool on) {
@@ -46,13 +46,6 @@ uint64_t TFrameDriver::TimeToNextFrame() const {
 }
 
 int32_t TFrameDriver::RunOneFrame() {
-  // A machine that changed its frame rate (a console switched to another
-  // television standard) gets sound frames of the new length.
-  const int32_t frame_rate = Machine->Display()->FrameRate();
-  if (frame_rate != LastFrameRate) {
-    LastFrameRate = frame_rate;
-    if (Sounder) Sounder->Apply();
-  }
   int32_t frame_tacts = Machine->FrameTacts();
   int32_t tacts = Machine->RunFrame(Machine->StepMode() ? Machine->StepTacts() : frame_tacts);
   Machine->EndFrame();
@@ -76,6 +69,12 @@ bool TFrameDriver::IdleFrame() {
   bool stepping = Machine->StepMode();
   if (stepping) Machine->SetActive(false);
   SoundMixed = false;
+  // A machine that changed its frame rate (a 60 Hz mode) needs frames of
+  // sound of the new length: the output sets itself up again.
+  if (Sounder && Machine->Display() && Machine->Display()->FrameRate() != AppliedFrameRate) {
+    AppliedFrameRate = Machine->Display()->FrameRate();
+    Sounder->Apply();
+  }
   if (!Accelerated && !stepping && SoundPlays()) {
     Machine->Sound()->Mix(Sounder->IsStereo());
     Sounder->Submit();

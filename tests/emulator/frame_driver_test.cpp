@@ -26,6 +26,7 @@ class TPacedMachine : public TComputer {
 class TCountingSounder : public TEmulatorSounder {
  public:
   TCountingSounder(TComputer* computer, bool paces) : TEmulatorSounder(computer), Paces(paces) {}
+  void Apply() override { ++Applied; }
   bool Submit() override {
     ++Submitted;
     return true;
@@ -33,7 +34,6 @@ class TCountingSounder : public TEmulatorSounder {
   bool IsStereo() const override { return false; }
   void Stop() override { ++Stopped; }
   bool PacesEmulation() const override { return Paces; }
-  void Apply() override { ++Applied; }
   bool Paces;
   int Submitted = 0, Stopped = 0, Applied = 0;
 };
@@ -114,19 +114,17 @@ TEST(FrameDriver, SpeedLineOnceASecond) {
   EXPECT_NE(lines[0].find("3 494 400"), std::string::npos) << lines[0];
 }
 
-// A machine that switches its frame rate (another television standard)
-// gets its sound output set up again for frames of the new length.
-TEST(FrameDriver, FrameRateChangeReappliesTheSoundOutput) {
-  TPacedMachine machine(1786800, 60);
-  TCountingSounder sounder(&machine, false);
-  TFrameDriver driver;
-  driver.Bind(&machine, nullptr, &sounder);
-  driver.RunOneFrame();
-  driver.RunOneFrame();
-  EXPECT_EQ(sounder.Applied, 0);
-  machine.Display()->SetFrameRate(50);
-  driver.RunOneFrame();
-  EXPECT_EQ(sounder.Applied, 1);
-  driver.RunOneFrame();
-  EXPECT_EQ(sounder.Applied, 1);
+TEST(FrameDriver, SoundOutputIsSetUpAgainWhenTheFrameRateChanges) {
+  uint64_t now = 0;
+  TPacedMachine machine(3579545);
+  TCountingSounder player(&machine, true);
+  TFrameDriver driver([&] { return now; });
+  driver.Bind(&machine, nullptr, &player);
+  machine.SetActive(true);
+  for (int i = 0; i < 3; ++i) driver.IdleFrame();
+  EXPECT_EQ(player.Applied, 0) << "the output was set up for this rate when it was made";
+  machine.Display()->SetFrameRate(60);  // the machine switched to its 60 Hz mode
+  for (int i = 0; i < 3; ++i) driver.IdleFrame();
+  EXPECT_EQ(player.Applied, 1) << "frames of sound of the new length, once";
+  EXPECT_EQ(player.Submitted, 6);
 }
