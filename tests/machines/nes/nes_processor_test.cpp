@@ -113,3 +113,29 @@ TEST(NESProcessor, PageCrossingCostsATactOnTheConsoleOnly) {
     }
   }
 }
+
+// The console's 6502 has no decimal adder: with D set, ADC and SBC still
+// add and subtract in binary (D itself is kept and can be read back).
+TEST(NESProcessor, AdditionIsBinaryWhateverTheDecimalFlagSays) {
+  TNESBench bench;
+  ASSERT_NE(bench.Machine, nullptr);
+  TNES& nes = *bench.Machine;
+  const std::vector<uint8_t> code = {
+      0xF8,              // SED
+      0x18, 0xA9, 0x09,  // CLC; LDA #09
+      0x69, 0x01,        // ADC #01: 0Ah (decimal would give 10h)
+      0x85, 0x10,        // STA 10
+      0x38, 0xA9, 0x10,  // SEC; LDA #10
+      0xE9, 0x01,        // SBC #01: 0Fh (decimal would give 09h)
+      0x85, 0x11,        // STA 11
+      0x08, 0x68,        // PHP; PLA
+      0x85, 0x12,        // STA 12
+  };
+  for (size_t i = 0; i < code.size(); ++i) nes.WriteBus(static_cast<uint16_t>(0x0300 + i), code[i]);
+  TMOS6502& cpu = *nes.Processor();
+  cpu.PC = 0x0300;
+  while (cpu.PC < 0x0300 + code.size()) cpu.Step();
+  EXPECT_EQ(IntToHex(nes.ReadBus(0x0010), 2), "0A");
+  EXPECT_EQ(IntToHex(nes.ReadBus(0x0011), 2), "0F");
+  EXPECT_NE(nes.ReadBus(0x0012) & 0x08, 0) << "D stays set";
+}
