@@ -261,3 +261,67 @@ TEST(NESPPU, VerticalBlankAndNMIInTheFrame) {
     EXPECT_EQ(nes->ScanLine, 262);
   }
 }
+
+namespace {
+
+// Records the processor's tact of its first write to 5000h in a frame and
+// passes every write on to the console's bus.
+struct TWriteClock {
+  TNES* Nes = nullptr;
+  int32_t Tact = -1;
+  void Write(uint16_t address, uint8_t value) {
+    if (address == 0x5000 && Tact < 0) Tact = Nes->Processor()->LocalTacts;
+    Nes->WriteBus(address, value);
+  }
+};
+
+}  // namespace
+
+// The sprite-0 hit is raised when the processor has run to the dot of the
+// first opaque sprite-0 pixel over an opaque background pixel, before or
+// after the line's vertical step; a program polling the status sees it then.
+TEST(NESPPU, SpriteZeroHitReachesTheProgramAtItsDot) {
+  struct TCase {
+    const char* name;
+    int x;    // sprite 0's X on line 100
+    int dot;  // its first pixel's dot, or 0 for no hit
+  } cases[] = {
+      {"early in the line", 40, 41},
+      {"after the vertical step", 245, 246},
+      {"off the background: no hit", 40, 0},
+  };
+  for (const TCase& c : cases) {
+    std::unique_ptr<TMachine> machine = CreateMachine(*FindMachineClass("TNES"));
+    auto& nes = static_cast<TNES&>(*machine);
+    TNESCartridgeImage image;
+    image.PRG = MakeProgram({
+        0x2C, 0x02, 0x20,  // C000 BIT 2002
+        0x50, 0xFB,        // C003 BVC C000
+        0x8D, 0x00, 0x50,  // C005 STA 5000
+        0x2C, 0x02, 0x20,  // C008 BIT 2002
+        0x70, 0xFB,        // C00B BVS C008
+        0x4C, 0x00, 0xC0,  // C00D JMP C000
+    });
+    image.Insert(nes);
+    MakeTiles(nes);
+    TNES_PPU& ppu = *nes.PPU();
+    // Solid tiles everywhere, or none where the sprite is.
+    for (uint16_t a = 0x2000; a < 0x23C0; ++a) ppu.WriteVideo(a, c.dot ? 1 : 0);
+    uint8_t* sprites = ppu.SPRRAM()->Data();
+    for (int n = 0; n < 64; ++n) sprites[n * 4] = 0xF8;
+    sprites[0] = 99, sprites[1] = 1, sprites[2] = 0, sprites[3] = uint8_t(c.x);
+    ppu.PPU1 = 0x1E;
+    TWriteClock clock;
+    clock.Nes = &nes;
+    nes.Processor()->OnWriteData.Bind<&TWriteClock::Write>(&clock);
+    nes.RunFrame(nes.FrameTacts());
+    if (!c.dot) {
+      EXPECT_EQ(clock.Tact, -1) << c.name;
+      continue;
+    }
+    // Picture line 100 is scanline 101; a dot is a third of a tact.
+    const double hit = 101.0 * nes.TactsPerFrame / nes.LinesPerFrame + c.dot / 3.0;
+    EXPECT_GE(clock.Tact, int32_t(hit)) << c.name;
+    EXPECT_LE(clock.Tact, int32_t(hit) + 16) << c.name << ": a poll round and the store";
+  }
+}
