@@ -35,6 +35,12 @@ class TNES_PPU : public TDevice {
 
   bool RenderingOn() const { return (PPU1 & 0x18) != 0; }
   void CoarseXStep() { VAddress = (VAddress & 0x1F) == 0x1F ? VAddress ^ 0x41F : VAddress + 1; }
+  // The 33 coarse X steps of a line at once: the column moves on by one
+  // (33 mod 32) and the horizontal table bit flips for each wrap from
+  // column 31, once from columns 0..30 and twice (so not at all) from 31.
+  void LineOfCoarseXSteps() {
+    VAddress = (VAddress & 0x1F) == 0x1F ? VAddress & ~0x1F : (VAddress + 1) ^ 0x400;
+  }
   void VerticalStep();
   void HorizontalCopy() { VAddress = static_cast<uint16_t>((VAddress & 0xFBE0) | (TempAddress & 0x041F)); }
   void FrameStartCopy() { VAddress = TempAddress; }

@@ -57,12 +57,14 @@ void TNES_PPU::BlankLine(TEmSurface& surface, int32_t y, int32_t first, int32_t 
 int32_t TNES_PPU::RenderLine(TEmSurface& surface, int32_t y, int32_t first, int32_t last) {
   if (y < first || y > last || y < 0 || y >= surface.Height() || surface.Width() < LineWidth ||
       surface.Border() < Margin) {
-    for (int i = 0; i < 33; ++i) CoarseXStep();
+    LineOfCoarseXSteps();
     return NoHit;
   }
   uint8_t* row = surface.ScanLine(y);
-  // Colour numbers of the background pixels (0 is the backdrop showing).
+  // Colour numbers of the background pixels (0 is the backdrop showing),
+  // drawn here or kept with the line's cache.
   uint8_t opaque[LineWidth + 2 * Margin];
+  const uint8_t* numbers = opaque + Margin;
   if (PPU1 & 0x08) {
     TLineCache& cache = LineCache[static_cast<size_t>(y)];
     const uint32_t pattern_changes = Cartridge ? Cartridge->PatternChanges : 0;
@@ -70,8 +72,8 @@ int32_t TNES_PPU::RenderLine(TEmSurface& surface, int32_t y, int32_t first, int3
     if (cache.Valid && cache.Generation == Generation && cache.PatternChanges == pattern_changes &&
         cache.Address == VAddress && cache.ScrollX == ScrollX && cache.Control == control && cache.Mask == mask) {
       std::memcpy(row, cache.Pixels, LineWidth);
-      std::memcpy(opaque + Margin, cache.Numbers, LineWidth);
-      for (int i = 0; i < 33; ++i) CoarseXStep();
+      numbers = cache.Numbers;
+      LineOfCoarseXSteps();
     } else {
       cache.Valid = true;
       cache.Generation = Generation;
@@ -88,7 +90,7 @@ int32_t TNES_PPU::RenderLine(TEmSurface& surface, int32_t y, int32_t first, int3
     std::memset(row, Backdrop(), LineWidth);
     std::memset(opaque, 0, sizeof opaque);
   }
-  return (PPU1 & 0x10) ? DrawSprites(row, opaque + Margin, y) : NoHit;
+  return (PPU1 & 0x10) ? DrawSprites(row, numbers, y) : NoHit;
 }
 
 // Tiles cover the row from ScrollX pixels left of it to as many short of

@@ -155,6 +155,15 @@ TEST(NESPPU, ScrollSteps) {
       ppu.CoarseXStep();
     EXPECT_EQ(ppu.VAddress, c.after) << c.name;
   }
+  // A line's 33 steps at once land where 33 single steps do, from anywhere.
+  for (uint32_t v = 0; v < 0x8000; ++v) {
+    ppu.VAddress = uint16_t(v);
+    for (int i = 0; i < 33; ++i) ppu.CoarseXStep();
+    const uint16_t stepped = ppu.VAddress;
+    ppu.VAddress = uint16_t(v);
+    ppu.LineOfCoarseXSteps();
+    ASSERT_EQ(ppu.VAddress, stepped) << v;
+  }
   ppu.VAddress = 0x7FFF;
   ppu.TempAddress = 0x0C15;
   ppu.HorizontalCopy();
