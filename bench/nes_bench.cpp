@@ -1,6 +1,9 @@
 // Emulated frames per second of the console running nes15 (title screen,
 // then the puzzle in play), with its sound rendered at 44 100 Hz, and the
-// multiple of real time that makes.
+// multiple of real time that makes; the workload of
+//   varnix-run --machine NES/NES.cfg --open nes15-NTSC.nes \
+//              --keys 100:down:Enter,106:up:Enter --frames N --bench
+// without the runner around it.
 //   nes_bench [frames] [nes15-NTSC.nes]
 #include <chrono>
 #include <cstdio>
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Past the title screen into play (Start), so the picture is the puzzle.
-  RunFrames(nes, 120);
+  RunFrames(nes, 100);
   environment.Held = vk::Return;
   RunFrames(nes, 6);
   environment.Held = 0;
