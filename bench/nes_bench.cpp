@@ -1,7 +1,7 @@
 // Emulated frames per second of the console running nes15 (title screen,
 // then the puzzle in play), with its sound rendered at 44 100 Hz, and the
 // multiple of real time that makes; the workload of
-//   varnix-run --machine NES/NES.cfg --open nes15-NTSC.nes \
+//   varnix-run --machine NES/NES.cfg --open nes15-NTSC.nes
 //              --keys 100:down:Enter,106:up:Enter --frames N --bench
 // without the runner around it.
 //   nes_bench [frames] [nes15-NTSC.nes]
