@@ -165,3 +165,17 @@ TEST_F(NESRunner, Nes15StartThroughKeysBeginsPlay) {
     EXPECT_EQ(screen.find("MATHEW BRENAMAN") != std::string::npos, *keys == 0) << screen;
   }
 }
+
+// The runner waits for the console's screen text: the title's credit line,
+// and the move counter only once Start is pressed.
+TEST_F(NESRunner, Nes15ScreensThroughTheRunnersTextWait) {
+  const std::string open = "--machine NES/NES.cfg --open " + TestDataFile("programs/nes/nes15-NTSC.nes");
+  auto title = RunVarnix(open + " --frames 200 --until-text \"MATHEW BRENAMAN\" --print-screen");
+  EXPECT_EQ(title.Code, 0) << title.Output;
+  EXPECT_NE(title.Output.find("MUSIC FROM BWV 558"), std::string::npos) << title.Output;
+  auto idle = RunVarnix(open + " --frames 200 --until-text MOVES-");
+  EXPECT_EQ(idle.Code, 4) << "no play without Start: " << idle.Output;
+  auto play = RunVarnix(open + " --keys 100:down:Enter,106:up:Enter --frames 200 --until-text MOVES- --print-screen");
+  EXPECT_EQ(play.Code, 0) << play.Output;
+  EXPECT_EQ(play.Output.find("MATHEW BRENAMAN"), std::string::npos) << play.Output;
+}
