@@ -58,6 +58,8 @@ class TMemoryPager {
   }
 
   uint8_t Read(uint32_t address) const { return ReadPointers[address >> WindowBits][address & OffsetMask]; }
+  // The bytes a window shows, for machines that hand them to a processor.
+  const uint8_t* WindowData(int window) const { return ReadPointers[window]; }
   void Write(uint32_t address, uint8_t value) { WritePointers[address >> WindowBits][address & OffsetMask] = value; }
 
  private:

@@ -55,6 +55,20 @@ class TMOS6502 : public TProcessorDevice {
   // ADC and SBC follow the D flag. Variants without the decimal adder clear
   // this: the two are then binary whatever D says (D itself still works).
   bool DecimalMode = true;
+  // Charge the chip's extra tact for an indexed read whose address crosses a
+  // page, and for a taken branch to another page. Off, the table's counts
+  // stand alone (the machines whose tables already fold these costs in).
+  bool PageCrossing = false;
+
+  // Plain memory by 256-byte page, for machines whose memory map has it:
+  // a page with a read pointer is read there instead of through the hooks
+  // (code and data alike), a page with a write pointer written there. Such
+  // reads have no side effects, so a loop that only waits on them for an
+  // interrupt is run in one step to the end of the slice. Used only while
+  // DirectPages is set; the other machines pay nothing for it.
+  bool DirectPages = false;
+  std::array<const uint8_t*, 256> ReadPages{};
+  std::array<uint8_t*, 256> WritePages{};
 
  private:
   uint8_t ReadData(uint16_t address) { return OnReadData(address); }
@@ -74,18 +88,53 @@ class TMOS6502 : public TProcessorDevice {
   }
   void Interrupt(uint16_t vector);
 
-  // Defined in mos6502_ops.cpp, where Execute and Step inline them.
+  // The instruction step is compiled once per combination of the options
+  // above (bit 0 page crossing, bit 1 direct pages), so the loop a machine
+  // runs carries no test for the options it does not use. Defined in
+  // mos6502_ops.cpp, where Execute and Step inline them.
+  static constexpr int ModeCrossing = 1, ModeDirect = 2;
+  int Mode() const { return (PageCrossing ? ModeCrossing : 0) | (DirectPages ? ModeDirect : 0); }
+  template <int M>
+  void Run(int32_t target);
+  template <int M>
   inline void ExecuteInstruction();
+  template <int M>
+  inline uint8_t Read(uint16_t address);
+  template <int M>
+  inline uint8_t Code(uint16_t address);
+  template <int M>
+  inline void Write(uint16_t address, uint8_t value);
+  template <int M>
+  inline void PushByte(uint8_t value);
+  template <int M>
+  inline uint8_t PullByte();
+  template <int M>
   inline uint8_t Fetch();
+  template <int M>
   inline uint16_t Absolute();
+  template <int M>
   inline uint16_t AbsoluteIndexed(uint8_t index);
+  template <int M>
+  inline uint16_t AbsoluteIndexedRead(uint8_t index);
+  template <int M>
   inline uint16_t ZeroPageIndexed(uint8_t index);
+  template <int M>
   inline uint16_t ZeroPagePointer(uint8_t pointer);
+  template <int M>
   inline uint16_t IndirectX();
+  template <int M>
   inline uint16_t IndirectY();
+  template <int M>
+  inline uint16_t IndirectYRead();
+  template <int M>
+  inline void Branch(bool taken);
+  // After a taken jump back to loop_start from the instruction at
+  // jump_address: a loop that only reads plain memory repeats unchanged
+  // until an interrupt, so its whole iterations up to the slice's end are
+  // counted at once.
+  void SkipWaitLoop(uint16_t loop_start, uint16_t jump_address);
   inline void SetNZ(uint8_t v);
   inline void Compare(uint8_t r, uint8_t m);
-  inline void Branch(bool taken);
   inline uint8_t ShiftLeft(uint8_t m);
   inline uint8_t RotateLeft(uint8_t m);
   inline uint8_t ShiftRight(uint8_t m);
@@ -93,4 +142,7 @@ class TMOS6502 : public TProcessorDevice {
   inline uint8_t Counted(uint8_t m, int delta);
   void AddWithCarry(uint8_t m);
   void SubtractWithBorrow(uint8_t m);
+
+  // Where the Execute call running started and ends, for SkipWaitLoop.
+  int32_t SliceStart = 0, SliceTarget = 0;
 };

@@ -269,3 +269,65 @@ TEST(MOS6510, IsAProcessorDeviceOfItsMachine) {
   EXPECT_EQ(owner.Cpu->CycleTable, TMOS6502::DefaultCycleTable);
   EXPECT_EQ(owner.Cpu->Name(), "Processor");
 }
+
+// Plain memory read straight from the page tables, and wait loops run ahead
+// to the end of the slice, give exactly what the hooks give instruction by
+// instruction: same registers, same tacts at every slice end, with and
+// without page-crossing costs.
+TEST(MOS6502, DirectPagesAndWaitLoopsMatchTheHooks) {
+  const std::vector<uint8_t> work = {
+      0xA2, 0x00,        // 0200 LDX #0
+      0xE8,              // 0202 INX
+      0x8A,              // 0203 TXA
+      0x95, 0x40,        // 0204 STA 40h,X
+      0xE0, 0x20,        // 0206 CPX #20h
+      0xD0, 0xF8,        // 0208 BNE 0202h
+      0xA5, 0x10,        // 020A LDA 10h: wait until 10h is set
+      0xF0, 0xFC,        // 020C BEQ 020Ah
+      0x4C, 0xFD, 0x02,  // 020E JMP 02FDh
+  };
+  const std::vector<uint8_t> across = {
+      0xCD, 0x11, 0x00,  // 02FD CMP 0011h: wait across a page boundary
+      0xD0, 0xFB,        // 0300 BNE 02FDh
+      0x4C, 0x05, 0x03,  // 0302 JMP 0305h
+  };
+  for (bool crossing : {false, true}) {
+    TBare6502 hooks, direct;
+    for (TBare6502* machine : {&hooks, &direct}) {
+      machine->Load(work, 0x0200);
+      machine->Load(across, 0x02FD);
+      machine->Load({0x4C, 0x05, 0x03}, 0x0305);  // JMP to itself
+      TMOS6502& cpu = *machine->Processor;
+      cpu.PC = 0x0200;
+      cpu.PageCrossing = crossing;
+    }
+    direct.Processor->DirectPages = true;
+    for (int page = 0; page < 256; ++page) {
+      direct.Processor->ReadPages[size_t(page)] = direct.Memory.data() + page * 256;
+      direct.Processor->WritePages[size_t(page)] = direct.Memory.data() + page * 256;
+    }
+    // Slice ends, and what "an interrupt" changes in memory after each.
+    struct TSlice {
+      int32_t target;
+      uint16_t address;
+      uint8_t value;
+    } slices[] = {{50, 0, 0},        {400, 0, 0},      {401, 0, 0},  {1000, 0x10, 1}, {1003, 0, 0},
+                  {5000, 0x0011, 7}, {5017, 0, 0},     {9000, 0x11, 1}, {9500, 0, 0},  {20000, 0, 0}};
+    for (const TSlice& slice : slices) {
+      for (TBare6502* machine : {&hooks, &direct}) {
+        machine->Processor->Execute(slice.target);
+        if (slice.address) machine->Write(slice.address, slice.value);
+      }
+      const TMOS6502& a = *hooks.Processor;
+      const TMOS6502& b = *direct.Processor;
+      SCOPED_TRACE("slice to " + std::to_string(slice.target) + (crossing ? " with page crossing" : ""));
+      EXPECT_EQ(b.LocalTacts, a.LocalTacts);
+      EXPECT_EQ(b.PC, a.PC);
+      EXPECT_EQ(b.A, a.A);
+      EXPECT_EQ(b.X, a.X);
+      EXPECT_EQ(b.P, a.P);
+    }
+    EXPECT_EQ(hooks.Memory, direct.Memory);
+    EXPECT_EQ(direct.Processor->PC, 0x0305) << "through both wait loops to the last";
+  }
+}
