@@ -122,6 +122,7 @@ class TAgat7 : public TComputer {
   void DrawSixteenColours(const uint8_t* video);
   void DrawColourText(const uint8_t* video);
   void DrawWideText(const uint8_t* video);
+  std::vector<std::string> ReadDrawnText(const uint8_t* video);
 
   TMOS6502* Cpu;
   TMemory* Ram;
@@ -134,7 +135,7 @@ class TAgat7 : public TComputer {
   TEmSurface* Glyphs;
   std::array<uint8_t, FontBytes> FontData{};
   // Reads the graphics modes' cells against the font; made when first needed.
-  std::unique_ptr<TGlyphRecogniser> Reader;
+  std::unique_ptr<TGlyphRecogniser> Reader, NarrowReader;
 
   std::array<int32_t, SegmentCount> Segments{};
   bool UpperWindow = true;

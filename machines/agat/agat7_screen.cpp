@@ -1,6 +1,7 @@
 // The picture of the six screen modes, the glyph surface made from the
 // font, and the screen read back as text.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "chips/memory/memory.h"
@@ -61,6 +62,7 @@ void TAgat7::BuildGlyphs() {
     }
   }
   Reader.reset();
+  NarrowReader.reset();
   ShownMode = -1;
 }
 
@@ -178,12 +180,72 @@ std::vector<std::string> TAgat7::ScreenText() {
       lines = Reader->ReadCells(32, 32, [video](int32_t column, int32_t row, uint8_t* rows) {
         for (int32_t y = 0; y < Cell; ++y) rows[y] = video[(row * Cell + y) * 32 + column];
       });
+      // Pictures with lettering drawn by the program itself read as that lettering.
+      if (std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.find('?') != std::string::npos; }))
+        lines = ReadDrawnText(video);
     } else if (Mode == FourColourMode) {
       lines = Reader->ReadSurface(*Display()->MainSurface(), {.Columns = 32, .Rows = 32});
     } else {
       lines = Reader->ReadSurface(*Display()->MainSurface(), {.Columns = 16, .Rows = 16, .PixelWidth = 2, .PixelHeight = 2});
     }
   }
+  TrimScreenLines(lines);
+  return lines;
+}
+
+// Programs letter their pictures with the font's own glyphs at a pitch of
+// six pixels (the glyphs' blank right-hand columns left out) on any line.
+// Each pixel line and each of the six phases is read as a line of cells;
+// the lines with the most letters win, none closer than a glyph's height
+// to a better one, in the order they stand on the screen.
+std::vector<std::string> TAgat7::ReadDrawnText(const uint8_t* video) {
+  constexpr int32_t Pitch = 6, Columns = ScreenWidth / Pitch, MinLetters = 4;
+  if (!NarrowReader) {
+    NarrowReader = std::make_unique<TGlyphRecogniser>(Pitch, Cell);
+    for (int32_t n = 0; n < 256; ++n) {
+      const int32_t code = (n + 0x20) & 0xFF;
+      uint8_t rows[Cell];
+      for (int32_t y = 0; y < Cell; ++y) rows[y] = static_cast<uint8_t>(FontData[static_cast<size_t>(code * Cell + y)] << 1);
+      NarrowReader->AddGlyph(rows, (*Characters)[code]);
+    }
+  }
+  struct TFound {
+    int32_t Top, Letters;
+    std::string Text;
+  };
+  std::vector<TFound> found;
+  for (int32_t top = 0; top + Cell <= ScreenHeight; ++top)
+    for (int32_t phase = 0; phase < Pitch; ++phase) {
+      std::vector<std::string> line =
+          NarrowReader->ReadCells(Columns, 1, [&](int32_t column, int32_t, uint8_t* rows) {
+            const int32_t x = phase + column * Pitch;
+            for (int32_t y = 0; y < Cell; ++y) {
+              const uint8_t* p = video + (top + y) * 32;
+              const uint32_t pair = static_cast<uint32_t>(p[x >> 3] << 8 | ((x >> 3) < 31 ? p[(x >> 3) + 1] : 0));
+              rows[y] = static_cast<uint8_t>(pair << (x & 7) >> 8) & 0xFC;
+            }
+          });
+      // Cells that match no glyph are picture, not lettering: they read blank.
+      std::string& text = line.front();
+      int32_t letters = 0, unknown = 0;
+      for (char& c : text) {
+        if (c == '?') {
+          ++unknown;
+          c = ' ';
+        } else if (c != ' ' && (static_cast<uint8_t>(c) & 0xC0) != 0x80) {
+          ++letters;
+        }
+      }
+      if (letters >= MinLetters && unknown <= letters * 2) found.push_back({top, letters, text});
+    }
+  std::stable_sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) { return a.Letters > b.Letters; });
+  std::vector<const TFound*> chosen;
+  for (const TFound& candidate : found)
+    if (std::none_of(chosen.begin(), chosen.end(), [&](const TFound* c) { return std::abs(c->Top - candidate.Top) < Cell; }))
+      chosen.push_back(&candidate);
+  std::stable_sort(chosen.begin(), chosen.end(), [](const TFound* a, const TFound* b) { return a->Top < b->Top; });
+  std::vector<std::string> lines;
+  for (const TFound* c : chosen) lines.push_back(c->Text);
   TrimScreenLines(lines);
   return lines;
 }

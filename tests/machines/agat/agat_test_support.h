@@ -103,7 +103,9 @@ class TAgatBench {
   bool EnterMonitor() {
     Run(100);
     Tap(vk::F1 + 8);
-    return RunUntil("*", 50);
+    if (!RunUntil("*", 50)) return false;
+    Run(10);  // the monitor takes back a key pressed before it reads the keyboard
+    return true;
   }
   bool Open(const std::string& path) { return Emulator->OpenDocument(path, -1); }
   bool OpenDocument(const std::string& path) {
