@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <utility>
 
 #include "chips/floppy/floppy_drive.h"
 #include "computer/computer.h"
@@ -95,6 +96,7 @@ TAgatEC5323Form::TAgatEC5323Form() : TToolForm("TAgatEC5323Form", "SAgatEC5323Fo
     grid->setRowStretch(6, 1);
     Tabs->addTab(d.Page, QString());
   }
+  RefreshWhileShown();  // the registers, the angle and the lamps change as the machine runs
   Retranslate();
 }
 
@@ -141,8 +143,8 @@ void TAgatEC5323Form::SaveOwnSettings(TQrWriter& writer) { writer.WriteInteger("
 void TAgatEC5323Form::LoadOwnSettings(TQrReader& reader) { SetActivePage(reader.ReadInteger("ActivePage", ActivePage())); }
 
 std::string TAgatEC5323Form::Filter() const {
-  return Translate("SAgatEC5323Filter") + " (*.IM,*.DSK)|*.IM;*.DSK;*.im;*.dsk|" + Translate("SAllFilesFilter") +
-         " (*.*)|*";
+  // Names on this host are case-sensitive: the lower-case extensions too.
+  return Translate("SAgatEC5323Filter") + " (*.IM,*.DSK)|*.IM;*.DSK;*.im;*.dsk";
 }
 
 void TAgatEC5323Form::OpenDisk(int drive) {
@@ -152,8 +154,13 @@ void TAgatEC5323Form::OpenDisk(int drive) {
   std::optional<std::string> name =
       ToolHost().Dialogs().OpenFileIn(this, Translate("SAgatEC5323Open"), Filter(), type, folder);
   if (!name) return;
-  Controller->InsertImage(drive, *name);
-  if (Controller->Image(drive).Empty()) ReportError(Translate("SAgatEC5323CannotOpen") + " " + *name);
+  // A file that is no disk of these drives is reported and leaves the disk
+  // in the drive as it was.
+  TAgatFloppyImage disk;
+  if (disk.Load(*name))
+    Controller->Image(drive) = std::move(disk);
+  else
+    ReportError(Translate("SAgatEC5323CannotOpen") + " " + *name);
   Refresh();
 }
 
