@@ -185,6 +185,21 @@ std::vector<std::string> TAgat7::ScreenText() {
         lines = ReadDrawnText(video);
     } else if (Mode == FourColourMode) {
       lines = Reader->ReadSurface(*Display()->MainSurface(), {.Columns = 32, .Rows = 32});
+      // Lettering drawn in colour reads as on the monochrome screen: every
+      // pixel not black is ink.
+      if (std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.find('?') != std::string::npos; })) {
+        std::vector<uint8_t> ink(0x2000);
+        for (int32_t i = 0; i < 0x4000; ++i) {
+          const uint8_t b = video[i];
+          // Two bits a pixel, four pixels a byte; the second 8 KiB holds the odd lines.
+          const int32_t line = (i & 0x1FFF) / 64 * 2 + (i >> 13), x = (i & 63) * 4;
+          uint8_t bits = 0;
+          for (int32_t p = 0; p < 4; ++p)
+            if ((b >> (6 - 2 * p)) & 3) bits |= static_cast<uint8_t>(0x80 >> ((x + p) & 7));
+          ink[static_cast<size_t>(line * 32 + (x >> 3))] |= bits;
+        }
+        lines = ReadDrawnText(ink.data());
+      }
     } else {
       lines = Reader->ReadSurface(*Display()->MainSurface(), {.Columns = 16, .Rows = 16, .PixelWidth = 2, .PixelHeight = 2});
     }

@@ -10,6 +10,7 @@
 
 #include "chips/memory/memory.h"
 #include "cpu/mos6502/mos6502.h"
+#include "framework/state_reader.h"
 #include "framework/stream.h"
 #include "machines/agat/agat_floppy.h"
 #include "tests/machines/agat/agat_test_support.h"
@@ -79,16 +80,30 @@ TEST(AgatBoot, SystemDiskBootsToItsFirstScreen) {
 }
 
 // The Agat-9's disk boots on the Agat-7 machine the Agat-9 is here: its
-// system runs, but it draws its title where the Agat-7's screen select
-// cannot show it (physical 1C000h-1FFFFh).
-TEST(AgatBoot, Agat9DiskRunsItsSystem) {
+// system runs and draws its title in four colours at physical 1C000h-1FFFFh
+// (the upper 64 KiB), while it selects the four-colour screen at C000h (68h),
+// where the Agat-7's screen select shows the lower 64 KiB. The title is read
+// with the screen moved to where the system drew it.
+TEST(AgatBoot, Agat9DiskDrawsItsTitleInTheUpperRam) {
   TAgatBench bench(Agat9Description);
   ASSERT_NE(bench.Machine, nullptr);
   bench.Machine->SetDiskImages({{AgatDisk("IKP_9.DSK")}});
   bench.Run(600);
   EXPECT_EQ(bench.Machine->VideoMode(), TAgat7::FourColourMode);
-  const uint8_t* title = bench.Machine->Memory()->Data() + 0x1C000;
-  EXPECT_GT(std::count_if(title, title + 0x4000, [](uint8_t b) { return b != 0; }), 2000);
+  EXPECT_EQ(bench.Machine->VideoPage(), 0xC000);
+  EXPECT_FALSE(ShowsText(bench.Machine->ScreenText(), "КОМПЛЕКС"));
+  TMemoryStream moved;
+  moved.WriteString("VideoPage = 114688\r\n");  // 1C000h
+  moved.Seek(0);
+  TQrGroupTextReader reader(&moved);
+  bench.Machine->LoadState(reader);
+  ASSERT_EQ(bench.Machine->VideoPage(), 0x1C000);
+  ASSERT_EQ(bench.Machine->VideoMode(), TAgat7::FourColourMode);
+  bench.Run(1);
+  // Letters of the system's own design (Р among them) read blank.
+  const std::vector<std::string> lines = bench.Machine->ScreenText();
+  EXPECT_TRUE(ShowsText(lines, "УМЕНТАЛЬН   КОМПЛЕКС")) << JoinLines(lines);
+  EXPECT_TRUE(ShowsText(lines, "АММИСТА")) << JoinLines(lines);
 }
 
 // At 2000h: writes "OK АГАТ" with attribute 3Fh (white) into 32-column text
