@@ -117,9 +117,9 @@ class TAgat7 : public TComputer {
   void AdvanceFloppy();
   void UpdateIndicators();
   void BuildGlyphs();
-  void DrawMonochrome(const uint8_t* video);
-  void DrawFourColours(const uint8_t* video);
-  void DrawSixteenColours(const uint8_t* video);
+  void DrawMonochrome(const uint8_t* video, const uint8_t* before);
+  void DrawFourColours(const uint8_t* video, const uint8_t* before);
+  void DrawSixteenColours(const uint8_t* video, const uint8_t* before);
   void DrawColourText(const uint8_t* video);
   void DrawWideText(const uint8_t* video);
   std::vector<std::string> ReadDrawnText(const uint8_t* video);

@@ -83,34 +83,40 @@ void TAgat7::DrawScreen() {
   const uint8_t* video = RamData + std::clamp(Page, 0, RamBytes - bytes);
   const bool attributes = Mode != MonochromeMode && Mode != FourColourMode && Mode != SixteenColourMode &&
                           Mode != WideTextMode;
-  if (ShownMode == Mode && ShownPage == Page && (!attributes || ShownBlink == TextBlink) &&
-      Shown.size() == static_cast<size_t>(bytes) && std::memcmp(Shown.data(), video, Shown.size()) == 0)
-    return;
+  const bool same_view = ShownMode == Mode && ShownPage == Page && (!attributes || ShownBlink == TextBlink) &&
+                         Shown.size() == static_cast<size_t>(bytes);
+  if (same_view && std::memcmp(Shown.data(), video, Shown.size()) == 0) return;
+  // The graphics modes draw again only the bytes that changed (an animation
+  // touches few); the text modes draw all their cells.
+  const uint8_t* before = same_view ? Shown.data() : nullptr;
+  switch (Mode) {
+    case MonochromeMode: DrawMonochrome(video, before); break;
+    case FourColourMode: DrawFourColours(video, before); break;
+    case SixteenColourMode: DrawSixteenColours(video, before); break;
+    case WideTextMode: DrawWideText(video); break;
+    default: DrawColourText(video); break;
+  }
   Shown.assign(video, video + bytes);
   ShownMode = Mode;
   ShownPage = Page;
   ShownBlink = TextBlink;
-  switch (Mode) {
-    case MonochromeMode: DrawMonochrome(video); break;
-    case FourColourMode: DrawFourColours(video); break;
-    case SixteenColourMode: DrawSixteenColours(video); break;
-    case WideTextMode: DrawWideText(video); break;
-    default: DrawColourText(video); break;
-  }
 }
 
 // Byte i: 8 pixels at x = (i mod 32) x 8 on line i div 32, bit 7 leftmost.
-void TAgat7::DrawMonochrome(const uint8_t* video) {
+// The graphics modes skip the bytes equal in before (none when it is null).
+void TAgat7::DrawMonochrome(const uint8_t* video, const uint8_t* before) {
   TEmSurface& surface = *Display()->MainSurface();
-  for (int32_t i = 0; i < 0x2000; ++i) surface.PutPixels8((i & 31) * 8, i >> 5, Ink, Paper, video[i]);
+  for (int32_t i = 0; i < 0x2000; ++i)
+    if (!before || before[i] != video[i]) surface.PutPixels8((i & 31) * 8, i >> 5, Ink, Paper, video[i]);
 }
 
 // Two bits a pixel, bits 7-6 leftmost; the first 8 KiB hold the even lines,
 // the second the odd ones.
-void TAgat7::DrawFourColours(const uint8_t* video) {
+void TAgat7::DrawFourColours(const uint8_t* video, const uint8_t* before) {
   TEmSurface& surface = *Display()->MainSurface();
   for (int32_t i = 0; i < 0x4000; ++i) {
     const uint8_t b = video[i];
+    if (before && before[i] == b) continue;
     const int32_t k = i & 0x1FFF;
     uint8_t* p = surface.ScanLine((k >> 6) * 2 + (i >> 13)) + (k & 63) * 4;
     p[0] = b >> 6;
@@ -121,9 +127,10 @@ void TAgat7::DrawFourColours(const uint8_t* video) {
 }
 
 // Byte i covers two 2 x 2 blocks: the high nibble the left, the low the right.
-void TAgat7::DrawSixteenColours(const uint8_t* video) {
+void TAgat7::DrawSixteenColours(const uint8_t* video, const uint8_t* before) {
   TEmSurface& surface = *Display()->MainSurface();
   for (int32_t i = 0; i < 0x2000; ++i) {
+    if (before && before[i] == video[i]) continue;
     const uint8_t left = NibbleColours[video[i] >> 4], right = NibbleColours[video[i] & 15];
     const int32_t x = (i & 63) * 4, y = (i >> 6) * 2;
     for (int32_t line = 0; line < 2; ++line) {
