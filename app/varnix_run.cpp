@@ -50,6 +50,8 @@ const char* UsageText =
     "  --machine NAME                description file (e.g. ZX/Spectrum48.cfg) or class name\n"
     "  --monitor N                   use monitor file N of the description\n"
     "  --open FILE                   open a file by recognition\n"
+    "  --disk FILE                   put a disk image into the next drive (repeatable:\n"
+    "                                drive 1, drive 2, ...)\n"
     "  --importer CLASS              force an importer for --open\n"
     "  --answer load|run|cancel      answer of the program-file window (default run)\n"
     "  --load-state FILE.vx          open a document\n"
@@ -96,6 +98,7 @@ struct TOptions {
   int Monitor = -1;
   bool Text = false, Bench = false, ListMachines = false, PrintScreen = false, FramesGiven = false;
   std::set<int64_t> PrintScreenAt;
+  std::vector<std::string> Disks;
   std::optional<std::string> UntilText;
   std::optional<uint64_t> Seed;
   TSpecialOpenFile::TAnswer Answer = TSpecialOpenFile::TAnswer::LoadAndRun;
@@ -127,6 +130,7 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else if (a == "--monitor") o.Monitor = int(NumberArgument(a, value()));
     else if (a == "--open") o.Open = value();
     else if (a == "--importer") o.Importer = value();
+    else if (a == "--disk") o.Disks.push_back(value());
     else if (a == "--answer") {
       std::string v = LowerCase(value());
       if (v == "load") o.Answer = TSpecialOpenFile::TAnswer::Load;
@@ -256,6 +260,15 @@ int Run(const TOptions& o) {
   if (o.Monitor >= 0) {
     emulator.Tables.SelectedMonitor = o.Monitor;
     machine->Reset();
+  }
+  if (!o.Disks.empty()) {
+    // The machine says which disks it took: a drive it lacks or a file it
+    // refuses stays empty.
+    machine->SetDiskImages({o.Disks});
+    const std::vector<std::string> mounted = machine->GetDiskImages().FileNames;
+    for (size_t i = 0; i < o.Disks.size(); ++i)
+      if (i >= mounted.size() || mounted[i] != o.Disks[i])
+        throw TFileError("drive " + std::to_string(i + 1) + " did not take the disk \"" + o.Disks[i] + "\"");
   }
 
   TRunnerScript script;

@@ -255,8 +255,10 @@ void TQrGroupBinaryReader::Parse() {
         break;
       }
       case TagExtended:
+        // 21 digits give back every bit of the 64-bit mantissa, so a
+        // document read and saved again keeps its values exactly.
         value.Kind = TEmulatorGroupItem::TKind::Bytes;
-        value.Bytes = FormatGeneral(ExtendedFromBytes(in.Take(10)), 15);
+        value.Bytes = FormatGeneral(ExtendedFromBytes(in.Take(10)), 21);
         break;
       case TagBoolean: value.Kind = TEmulatorGroupItem::TKind::Boolean; value.Boolean = *in.Take(1) != 0; break;
       default: {  // string and binary block

@@ -20,9 +20,11 @@ QStringList TQtToolDialogs::QtFilters(const std::string& filter) {
 }
 
 static std::optional<std::string> AskFile(bool save, QWidget* parent, const std::string& title,
-                                          const std::string& filter, int& filter_index) {
+                                          const std::string& filter, int& filter_index,
+                                          const std::string& folder = {}) {
   QStringList filters = TQtToolDialogs::QtFilters(filter);
   QFileDialog dialog(parent, QString::fromStdString(title));
+  if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilters(filters);
@@ -40,6 +42,18 @@ std::optional<std::string> TQtToolDialogs::OpenFile(QWidget* parent, const std::
 std::optional<std::string> TQtToolDialogs::SaveFile(QWidget* parent, const std::string& title,
                                                     const std::string& filter, int& filter_index) {
   return AskFile(true, parent, title, filter, filter_index);
+}
+
+std::optional<std::string> TQtToolDialogs::OpenFileIn(QWidget* parent, const std::string& title,
+                                                      const std::string& filter, int& filter_index,
+                                                      const std::string& folder) {
+  return AskFile(false, parent, title, filter, filter_index, folder);
+}
+
+std::optional<std::string> TQtToolDialogs::SaveFileIn(QWidget* parent, const std::string& title,
+                                                      const std::string& filter, int& filter_index,
+                                                      const std::string& folder) {
+  return AskFile(true, parent, title, filter, filter_index, folder);
 }
 
 std::optional<std::string> TQtToolDialogs::SelectFolder(QWidget* parent, const std::string& title,

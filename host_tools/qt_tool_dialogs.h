@@ -10,6 +10,10 @@ class TQtToolDialogs : public TToolDialogs {
                                       int& filter_index) override;
   std::optional<std::string> SaveFile(QWidget* parent, const std::string& title, const std::string& filter,
                                       int& filter_index) override;
+  std::optional<std::string> OpenFileIn(QWidget* parent, const std::string& title, const std::string& filter,
+                                        int& filter_index, const std::string& folder) override;
+  std::optional<std::string> SaveFileIn(QWidget* parent, const std::string& title, const std::string& filter,
+                                        int& filter_index, const std::string& folder) override;
   std::optional<std::string> SelectFolder(QWidget* parent, const std::string& title,
                                           const std::string& start) override;
   std::optional<TRgb> ChooseColor(QWidget* parent, TRgb initial) override;

@@ -38,6 +38,17 @@ struct TScriptedDialogs : TToolDialogs {
   std::optional<std::string> SaveFile(QWidget*, const std::string&, const std::string& filter, int& index) override {
     return NextFile(filter, index);
   }
+  std::vector<std::string> StartFolders;  // where the dialogs that choose their folder started
+  std::optional<std::string> OpenFileIn(QWidget*, const std::string&, const std::string& filter, int& index,
+                                        const std::string& folder) override {
+    StartFolders.push_back(folder);
+    return NextFile(filter, index);
+  }
+  std::optional<std::string> SaveFileIn(QWidget*, const std::string&, const std::string& filter, int& index,
+                                        const std::string& folder) override {
+    StartFolders.push_back(folder);
+    return NextFile(filter, index);
+  }
   std::optional<std::string> SelectFolder(QWidget*, const std::string&, const std::string&) override {
     int unused = 0;
     return NextFile({}, unused);

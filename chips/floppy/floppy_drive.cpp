@@ -34,7 +34,11 @@ void TFloppyDrive::Rotate(TExtended microseconds) {
   const TExtended elapsed = microseconds - OldMicrosecond;
   const TExtended a = Speed * TExtended(0.065536) * elapsed + DeltaF;
   const TExtended whole = std::trunc(a);
-  Angle = int32_t((int64_t(Angle) + int64_t(std::fmod(whole, TExtended(65536)))) & 0xFFFF);
+  // Controllers turn the disk before every register access: whole turns in
+  // range take the integer path, the same angle as the remainder gives.
+  constexpr TExtended IntegerRange = 4.0e18L;
+  const int64_t steps = whole >= 0 && whole < IntegerRange ? int64_t(whole) : int64_t(std::fmod(whole, TExtended(65536)));
+  Angle = int32_t((int64_t(Angle) + (steps & 0xFFFF)) & 0xFFFF);
   DeltaF = a - whole;
   BusyCounter = std::max<TExtended>(BusyCounter - elapsed, 0);
   OldMicrosecond = microseconds;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "framework/errors.h"
 #include "framework/settings_tree.h"
@@ -119,6 +121,20 @@ TEST(StateStreams, BinaryRoundTripAndLayout) {
   TMemoryStream in(bytes);
   TQrGroupBinaryReader reader(&in);
   CheckSample(reader);
+}
+
+// A drive's fraction of a step, say, comes back with every bit, so a
+// document read and saved again is the same file.
+TEST(StateStreams, BinaryExtendedKeepsEveryBit) {
+  const TExtended values[] = {1.0L / 3, 0.7236875231234567891L, -2.0L / 7 * 1e-30L};
+  TMemoryStream out;
+  {
+    TQrBinaryWriter writer(&out);
+    for (size_t i = 0; i < std::size(values); ++i) writer.WriteExtended("E" + std::to_string(i), values[i]);
+  }
+  TMemoryStream in(out.Bytes());
+  TQrGroupBinaryReader reader(&in);
+  for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(reader.ReadExtended("E" + std::to_string(i), 0), values[i]) << i;
 }
 
 TEST(StateStreams, TextReaderEdgeCases) {
