@@ -61,6 +61,7 @@ class TEmulator : public TMachineEnvironment {
   bool IsCapsLockOn() override { return Host.IsCapsLockOn(); }
   THostJoystick HostJoystick() override { return Host.HostJoystick(); }
   std::string Translate(const std::string& identifier) override;
+  void ReportProblem(const std::string& text) override;
 
   // Reports an error message unless messages are suppressed.
   void Message(const std::string& caption, const std::string& text);

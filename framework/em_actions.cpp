@@ -33,6 +33,13 @@ TLed* TLeds::Find(const std::string& name) {
   return nullptr;
 }
 
+TLed& TLeds::Add(const std::string& name, const std::string& hint) {
+  if (TLed* found = Find(name)) return *found;
+  Items.emplace_back(this, name, hint);
+  Changed();
+  return Items.back();
+}
+
 void TLeds::Changed() {
   if (Depth > 0) {
     Pending = true;

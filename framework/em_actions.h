@@ -55,6 +55,9 @@ class TLeds {
   int Count() const { return static_cast<int>(Items.size()); }
   TLed& Item(int index) { return Items.at(static_cast<size_t>(index)); }
   TLed* Find(const std::string& name);
+  // The indicator of that name, appended when a machine brings one of its
+  // own; the machine's constructor adds it, so no reference outlives a call.
+  TLed& Add(const std::string& name, const std::string& hint);
   void BeginLedUpdate() { ++Depth; }
   void EndLedUpdate();
   // Called once per batch of changes; the status bar repaints.
