@@ -66,8 +66,7 @@ TVector06C::TVector06C() {
 
   Cpu = CreateDevice<TIntel8080>("Intel8080");
   Cpu->SetTactTables(Vector06cTacts);
-  Cpu->OnReadByte.Bind<&TVector06C::ReadByte>(this);
-  Cpu->OnWriteByte.Bind<&TVector06C::WriteByte>(this);
+  BindMemoryHooks();
   Cpu->OnPortIn.Bind<&TVector06C::PortIn>(this);
   Cpu->OnPortOut.Bind<&TVector06C::PortOut>(this);
   Ram = CreateDevice<TMemory>("Memory");
@@ -171,6 +170,7 @@ void TVector06C::Reset() {
   OldMode512 = Mode512;
   OldColors = ColorsIndexes;
   UpdateMemoryMap();
+  PictureChanged();
 }
 
 void TVector06C::ResetProcessor() {
@@ -191,13 +191,27 @@ void TVector06C::LoadProgram(const uint8_t* bytes, size_t size, uint16_t address
   UpdateMemoryMap();
   ResetProcessor();
   Cpu->PC = start;
+  PictureChanged();
 }
 
-int64_t TVector06C::FloppyTime() const {
-  // Nanoseconds, rounded: TotalTacts / clock * 10^9.
-  const int64_t tacts = Cpu->TotalTacts();
+int64_t TVector06C::FloppyTime() {
+  // TotalTacts / clock * 10^9, rounded. Programs poll the controller in
+  // tight loops, so the part of the whole frames is worked out once per
+  // frame, and at the machine's own clock the division is by a constant.
+  constexpr int64_t Giga = 1000000000;
   const int64_t clock = Frequency();
-  return (tacts / clock) * 1000000000LL + ((tacts % clock) * 1000000000LL + clock / 2) / clock;
+  if (Cpu->GlobalTacts != FloppyGlobal || clock != FloppyClock) {
+    FloppyGlobal = Cpu->GlobalTacts;
+    FloppyClock = static_cast<int32_t>(clock);
+    // GlobalTacts * 10^9 + clock / 2 = FloppyBaseNs * clock + FloppyRemainder.
+    const int64_t whole = FloppyGlobal / clock, part = FloppyGlobal % clock;
+    const int64_t scaled = part * Giga + clock / 2;
+    FloppyBaseNs = whole * Giga + scaled / clock;
+    FloppyRemainder = scaled % clock;
+  }
+  const int64_t rest = FloppyRemainder + static_cast<int64_t>(Cpu->LocalTacts) * Giga;
+  if (clock == Clock) return FloppyBaseNs + rest / Clock;
+  return FloppyBaseNs + rest / clock;
 }
 
 long double TVector06C::TapeTime() const {
@@ -225,12 +239,20 @@ int32_t TVector06C::RunFrame(int32_t tacts) {
   TFrameSlice slice = BeginSlice(*Cpu, tacts);
   if (slice.FrameStart) {
     ScanKeyboard();
-    // Start the picture: the whole frame is still to be drawn.
+    // Start the picture: the whole frame is still to be drawn. A frame whose
+    // predecessor changed nothing is drawn only from its first change on,
+    // and at least once a second whole (tools may poke video memory).
     NewPosition = OldPosition = 0;
     OldBorder = Border;
     OldMode512 = Mode512;
     OldColors = ColorsIndexes;
     OffsetY = Ppi1->A;
+    ShownStarted = false;
+    UnchangedFrames = FrameChanged || UnchangedFrames >= Display()->FrameRate() ? 0 : UnchangedFrames + 1;
+    PictureValid = UnchangedFrames > 0;
+    FrameChanged = false;
+    DirtyRows = DirtyRowsNext;
+    DirtyRowsNext = {};
     Cpu->Interrupt();
     Cpu->AddTacts(16);
   }

@@ -59,6 +59,8 @@ class TVector06C : public TComputer {
   void SaveSettings(TQrWriter& writer) override;
   void LoadSettings(TQrReader& reader) override;
   void InitKeyHelp() override;
+  // Tools may have changed memory behind the hooks: draw the next frame whole.
+  void Refresh() override { PictureChanged(); }
   // The text on the screen, read from the bit planes against the font of
   // the firmware or of the program in memory (see vector06c_text.cpp).
   std::vector<std::string> ScreenText() override;
@@ -168,11 +170,26 @@ class TVector06C : public TComputer {
   void ReadEDDFile();
   // Recomputes the fast-path view of the memory map from the fields above.
   void UpdateMemoryMap();
-  int64_t FloppyTime() const;
+  // Installs the memory hooks where the compiler can see them whole.
+  void BindMemoryHooks();
+  void RowChanged(uint8_t row) {
+    DirtyRows[row >> 6] |= uint64_t{1} << (row & 63);
+    DirtyRowsNext[row >> 6] |= uint64_t{1} << (row & 63);
+  }
+  // Something the picture shows changed: the surface no longer holds it.
+  void PictureChanged() {
+    PictureValid = false;
+    FrameChanged = true;
+  }
+  // A video setting changed; before the first shown line it matters only
+  // if the frame starts its picture with other settings than the last one.
+  void SettingsChanged();
+  int64_t FloppyTime();
   long double TapeTime() const;
   void TouchFloppy();
   // One line of the frame from tact t0 to t1 (multiples of 4) with the old settings.
   void DrawLine(int32_t line, int32_t t0, int32_t t1);
+  bool LineDirty(int32_t line) const;
 
   TIntel8080* Cpu;
   TMemory* Ram;
@@ -195,9 +212,39 @@ class TVector06C : public TComputer {
   // ROM; addresses whose distance from WindowStart is below WindowSize go
   // to the RAM disk at WindowBase; stack accesses go to StackBase when
   // StackToDisk is set.
+  uint8_t* RamBytes = nullptr;
+  uint8_t* RomBytes = nullptr;
+  uint8_t* DiskBytes = nullptr;
   uint32_t RomEnd = RomSize;
   uint32_t WindowStart = 0, WindowSize = 0;
   int32_t WindowBase = 0, StackBase = 0;
   bool StackToDisk = false;
   bool EddAccessed = false, FddAccessed = false;
+  // The controller's clock within a frame: the nanoseconds of GlobalTacts
+  // (for the clock FloppyClock), split so that one division by the clock
+  // gives the time of any tact of the frame exactly.
+  int64_t FloppyGlobal = -1;
+  int32_t FloppyClock = 0;
+  int64_t FloppyBaseNs = 0, FloppyRemainder = 0;
+  // The surface already shows what drawing from OldPosition to the frame's
+  // end would draw, but for the RAM rows marked in DirtyRows: the last frame
+  // ran with one set of video settings and none has changed since. Only the
+  // lines of those rows are then drawn, until a setting changes.
+  bool PictureValid = false;
+  // RAM rows (the low byte of a video address) written in this frame, to be
+  // drawn again now and in the next frame (its line may have been passed).
+  std::array<uint64_t, 4> DirtyRows{}, DirtyRowsNext{};
+  bool FrameChanged = true;
+  int32_t UnchangedFrames = 0;
+  // The settings the shown part of the frame started with, and whether the
+  // drawing has reached the first shown line.
+  struct TShownSettings {
+    int32_t Border = -1;
+    bool Mode512 = false;
+    uint8_t OffsetY = 0;
+    std::array<uint8_t, 16> Colors{};
+    bool operator==(const TShownSettings&) const = default;
+  };
+  TShownSettings ShownStart;
+  bool ShownStarted = false;
 };

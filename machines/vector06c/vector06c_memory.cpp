@@ -24,6 +24,9 @@ void TVector06C::UpdateMemoryMap() {
   RAMDiskBlockAsRAM &= 3;
   RAMDiskBlockAsStack &= 3;
   RAMDiskAsRAMBlock &= 3;
+  RamBytes = Ram->Data();
+  RomBytes = Rom->Data();
+  DiskBytes = Disk->Data();
   RomEnd = ROMActive ? RomSize : 0;
   WindowStart = Windows[RAMDiskAsRAMBlock].Start;
   WindowSize = RAMDiskAsRAMEnabled ? Windows[RAMDiskAsRAMBlock].Size : 0;
@@ -41,36 +44,44 @@ void TVector06C::WriteRAMDiskControl(uint8_t value) {
   UpdateMemoryMap();
 }
 
+void TVector06C::BindMemoryHooks() {
+  Cpu->OnReadByte.Bind<&TVector06C::ReadByte>(this);
+  Cpu->OnWriteByte.Bind<&TVector06C::WriteByte>(this);
+}
+
 uint8_t TVector06C::ReadByte(uint16_t address) {
   if (StackToDisk && Cpu->StackFlag) {
     EddAccessed = true;
-    return Disk->GetByte(StackBase + address);
+    return DiskBytes[StackBase + address];
   }
-  if (address < RomEnd) return Rom->GetByte(address);
+  if (address < RomEnd) return RomBytes[address];
   if (address - WindowStart < WindowSize) {
     EddAccessed = true;
-    return Disk->GetByte(WindowBase + address);
+    return DiskBytes[WindowBase + address];
   }
-  return Ram->GetByte(address);
+  return RamBytes[address];
 }
 
 void TVector06C::WriteByte(uint16_t address, uint8_t value) {
   if (StackToDisk && Cpu->StackFlag) {
     EddAccessed = true;
-    Disk->SetByte(StackBase + address, value);
+    DiskBytes[StackBase + address] = value;
     return;
   }
   if (address - WindowStart < WindowSize) {
     EddAccessed = true;
-    Disk->SetByte(WindowBase + address, value);
+    DiskBytes[WindowBase + address] = value;
     return;
   }
   // Video memory: the picture is completed with the old byte first; an
   // equal byte changes nothing, so it costs no drawing.
-  if (address >= 0x8000 && Video_MemoryChange) {
-    if (Ram->GetByte(address) == value) return;
-    NewPosition = Cpu->LocalTacts;
-    DrawUpTo();
+  if (address >= 0x8000) {
+    if (RamBytes[address] == value) return;
+    if (Video_MemoryChange) {
+      NewPosition = Cpu->LocalTacts;
+      DrawUpTo();
+    }
+    RowChanged(static_cast<uint8_t>(address));
   }
-  Ram->SetByte(address, value);
+  RamBytes[address] = value;
 }

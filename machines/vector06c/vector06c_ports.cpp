@@ -108,11 +108,13 @@ void TVector06C::PortOut(uint8_t port, uint8_t value) {
 
 void TVector06C::WritePalette(uint8_t value) {
   const size_t index = Ppi1->B & 0x0F;
+  if (value == ColorsIndexes[index] && value == OldColors[index]) return;
   ColorsIndexes[index] = value;
   if (Video_PaletteChange && value != OldColors[index]) {
     NewPosition = Cpu->LocalTacts;
     DrawUpTo();
   }
+  SettingsChanged();
 }
 
 // PPI1: A the keyboard scan lines and the scroll, B the keyboard columns
@@ -143,15 +145,20 @@ void TVector06C::PPI1Write(TIntel8255* ppi, int32_t index) {
     case 0:
       // The scroll register is taken at the frame start; a write in the
       // first 40 lines still reaches this frame.
-      if (Cpu->LocalTacts < ScrollWriteLimit) OffsetY = ppi->A;
+      if (Cpu->LocalTacts < ScrollWriteLimit && OffsetY != ppi->A) {
+        OffsetY = ppi->A;
+        SettingsChanged();
+      }
       break;
     case 1: {
       Border = ppi->B & 0x0F;
       Mode512 = (ppi->B & 0x10) != 0;
-      if (Video_ModeChange && (Border != OldBorder || Mode512 != OldMode512)) {
+      if (Border == OldBorder && Mode512 == OldMode512) break;
+      if (Video_ModeChange) {
         NewPosition = Cpu->LocalTacts;
         DrawUpTo();
       }
+      SettingsChanged();
       break;
     }
     default: {

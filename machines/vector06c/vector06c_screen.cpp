@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chips/memory/memory.h"
+#include "cpu/i8080/intel8080.h"
 #include "machines/vector06c/vector06c.h"
 #include "output/draw_device.h"
 
@@ -75,16 +76,37 @@ void TVector06C::DrawLine(int32_t line, int32_t t0, int32_t t1) {
   if (t0 < t1) FillBorder(row + t0 * 4, (t1 - t0) / 4, border);
 }
 
+bool TVector06C::LineDirty(int32_t line) const {
+  if (line < FirstPictureLine || line >= LastPictureLine) return false;
+  const int32_t row = (OffsetY - (line - FirstPictureLine)) & 0xFF;
+  return (DirtyRows[static_cast<size_t>(row >> 6)] >> (row & 63) & 1) != 0;
+}
+
+void TVector06C::SettingsChanged() {
+  if (Cpu->LocalTacts > FirstShownLine * TactsPerLine) PictureChanged();
+}
+
 void TVector06C::DrawUpTo() {
   // Tacts come in steps of four; an instruction that ends past the frame
   // draws only to its end.
   NewPosition = std::clamp(NewPosition, 0, FramePositions);
+  constexpr int32_t FirstShown = FirstShownLine * TactsPerLine;
+  if (!ShownStarted && NewPosition > FirstShown) {
+    // Settings changed before the first shown line leave the picture as it
+    // was when they come back to those the last frame showed.
+    ShownStarted = true;
+    const TShownSettings now{OldBorder, OldMode512, OffsetY, OldColors};
+    if (now != ShownStart) {
+      ShownStart = now;
+      PictureValid = false;
+    }
+  }
   const int32_t from = std::max(OldPosition, FirstShownLine * TactsPerLine) & ~3;
   const int32_t to = std::min((NewPosition + 3) & ~3, FramePositions);
   for (int32_t p = from; p < to;) {
     const int32_t line = p / TactsPerLine;
     const int32_t line_end = std::min(to, (line + 1) * TactsPerLine);
-    DrawLine(line, p - line * TactsPerLine, line_end - line * TactsPerLine);
+    if (!PictureValid || LineDirty(line)) DrawLine(line, p - line * TactsPerLine, line_end - line * TactsPerLine);
     p = line_end;
   }
   OldPosition = NewPosition;

@@ -106,6 +106,7 @@ void TVector06C::LoadState(TQrReader& reader) {
   // the program set last.
   OldColors = ColorsIndexes;
   UpdateMemoryMap();
+  PictureChanged();
 }
 
 void TVector06C::SaveSettings(TQrWriter& writer) {
