@@ -93,12 +93,8 @@ class TVector06C : public TComputer {
   void SetEDDFileName(const std::string& file_name);
   void ClearEDDFile();
 
-  // A recogniser of the font in the selected firmware, or of the one in the
-  // program in memory; empty (no glyphs) when none is found.
+  // BASIC 2.5's font when BASIC is in memory; without glyphs otherwise.
   TGlyphRecogniser ScreenFont() const;
-  // The bit planes' colour number of a picture pixel (x 0..255, y 0..255
-  // counted down the screen, the scroll applied).
-  uint8_t PlanePixel(int32_t x, int32_t y) const;
 
   TIntel8080* Processor() const { return Cpu; }
   TMemory* Memory() const { return Ram; }

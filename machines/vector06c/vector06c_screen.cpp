@@ -114,11 +114,3 @@ void TVector06C::DrawUpTo() {
   OldMode512 = Mode512;
   OldColors = ColorsIndexes;
 }
-
-uint8_t TVector06C::PlanePixel(int32_t x, int32_t y) const {
-  const int32_t at = (x >> 3 & 31) * 256 + ((OffsetY - y) & 0xFF);
-  const int32_t bit = 7 - (x & 7);
-  const uint8_t* ram = Ram->Data();
-  return static_cast<uint8_t>((ram[0x8000 + at] >> bit & 1) << 3 | (ram[0xA000 + at] >> bit & 1) << 2 |
-                              (ram[0xC000 + at] >> bit & 1) << 1 | (ram[0xE000 + at] >> bit & 1));
-}
