@@ -47,23 +47,32 @@ TGlyphTable BasicTable() {
   return table;
 }
 
-// The boot loaders' title: seven byte columns of eight rows, each column
-// stored from its bottom row up. The same bitmap sits at a different place
-// in each loader.
-constexpr int32_t LogoOffsets[] = {0x062A, 0x064D, 0x06CA};  // 2 KB loader, 32 KB ROM, loader 2.4
-constexpr int32_t LogoColumns = 7, LogoHeight = 8, LogoBytes = LogoColumns * LogoHeight;
-constexpr uint32_t LogoHash = 0xF8CFBC35u;
-const char* const LogoLetters[] = {"В", "Е", "К", "Т", "О", "Р", "-", "0", "6", "Ц"};
+// The boot loaders' title: byte columns of eight rows, each column stored
+// from its bottom row up, at a different place in each loader; loader 2.4
+// adds its version.
+constexpr int32_t LogoHeight = 8;
+struct TLogo {
+  int32_t Offset, Columns;
+  uint32_t Hash;
+  int32_t Letters;
+};
+constexpr TLogo Logos[] = {
+    {0x062A, 7, 0xF8CFBC35u, 10},  // the 2 KB loader
+    {0x064D, 7, 0xF8CFBC35u, 10},  // the 32 KB ROM with BASIC
+    {0x06CA, 9, 0x01153003u, 13},  // loader 2.4
+};
+const char* const LogoLetters[] = {"В", "Е", "К", "Т", "О", "Р", "-", "0", "6", "Ц", ".", "2", "3"};
 
 // The logo bitmap's letters as glyphs of a proportional font, each moved to
 // the left edge of its cell.
-TGlyphRecogniser LogoFont(const uint8_t* logo) {
+TGlyphRecogniser LogoFont(const uint8_t* logo, const TLogo& layout) {
   TGlyphRecogniser font(8, LogoHeight);
   auto ink = [logo](int32_t x, int32_t y) {
     return (logo[(x / 8) * LogoHeight + (LogoHeight - 1 - y)] >> (7 - x % 8) & 1) != 0;
   };
-  size_t letter = 0;
-  for (int32_t x = 0; x < LogoColumns * 8 && letter < std::size(LogoLetters);) {
+  const int32_t width = layout.Columns * 8;
+  int32_t letter = 0;
+  for (int32_t x = 0; x < width && letter < layout.Letters;) {
     auto inked = [&](int32_t column) {
       for (int32_t y = 0; y < LogoHeight; ++y)
         if (ink(column, y)) return true;
@@ -74,7 +83,7 @@ TGlyphRecogniser LogoFont(const uint8_t* logo) {
       continue;
     }
     uint8_t rows[LogoHeight] = {};
-    for (int32_t first = x; x < LogoColumns * 8 && inked(x); ++x)
+    for (int32_t first = x; x < width && inked(x); ++x)
       for (int32_t y = 0; y < LogoHeight; ++y)
         if (ink(x, y) && x - first < 8) rows[y] |= static_cast<uint8_t>(0x80 >> (x - first));
     font.AddGlyph(rows, LogoLetters[letter++]);
@@ -96,7 +105,10 @@ std::vector<std::string> ReadProportional(const TGlyphRecogniser& font, const TE
     const std::string line = font.ReadProportionalLine(width, [&](int32_t x, int32_t y) {
       return (surface.GetPixel(left + x * pixel_width, top + y0 + y) & 0xFF) != paper;
     });
-    if (line.find_first_not_of("?- ") != std::string::npos) lines.push_back(line);
+    if (std::any_of(line.begin(), line.end(), [](char c) {
+          return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c & 0x80);
+        }))
+      lines.push_back(line);
   }
   return lines;
 }
@@ -147,10 +159,10 @@ std::vector<std::string> TVector06C::ScreenText() {
                                         .PixelHeight = 1});
     if (!AllBlank(lines)) return lines;
   }
-  for (const int32_t offset : LogoOffsets) {
-    const uint8_t* logo = Rom->Data() + offset;
-    if (Fnv1a(logo, LogoBytes) != LogoHash) continue;
-    return ReadProportional(LogoFont(logo), surface, Left, Top, 512 / pixel_width, PictureLines, pixel_width);
+  for (const TLogo& layout : Logos) {
+    const uint8_t* logo = Rom->Data() + layout.Offset;
+    if (Fnv1a(logo, static_cast<size_t>(layout.Columns * LogoHeight)) != layout.Hash) continue;
+    return ReadProportional(LogoFont(logo, layout), surface, Left, Top, 512 / pixel_width, PictureLines, pixel_width);
   }
   return lines;
 }
