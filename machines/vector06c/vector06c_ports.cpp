@@ -20,11 +20,12 @@ uint8_t TVector06C::ReadPadPort(uint8_t port) const {
   const bool first = port == 0x0E;
   if (!(first ? FirstJoystick_P_Enabled : SecondJoystick_P_Enabled)) return 0xFF;
   const bool* pad = first ? &FirstJoystick_P_Left : &SecondJoystick_P_Left;
-  // Left, Right, Up, Down, Button1, Button2 as the fields lie.
+  // Left, Right, Up, Down, Button1, Button2 as the fields lie. Each pressed
+  // control masks the value with its bit, so "up" alone reads 04h.
   static constexpr uint8_t Bits[6] = {PadLeft, PadRight, PadUp, PadDown, PadButton1, PadButton2};
   uint8_t value = 0xFF;
   for (int i = 0; i < 6; ++i)
-    if (pad[i]) value &= static_cast<uint8_t>(~Bits[i]);
+    if (pad[i]) value &= Bits[i];
   return value;
 }
 
@@ -179,15 +180,16 @@ uint8_t TVector06C::PrinterPortB() const {
     if ((c & 0x80) == 0) return 0xFF;
     return Eprom->GetByte(((c & 0x7F) * 256 + Ppi2->A) % Eprom->Size());
   }
+  // As on ports 0E and 0F each pressed control masks the value with its
+  // bit; here button 2 answers on bit 6 and button 1 on bit 7.
   auto pad = [](bool left, bool right, bool up, bool down, bool button1, bool button2) {
     uint8_t value = 0xFF;
-    if (right) value &= ~PadRight;
-    if (left) value &= ~PadLeft;
-    if (up) value &= ~PadUp;
-    if (down) value &= ~PadDown;
-    // On the printer port button 2 answers on bit 6 and button 1 on bit 7.
-    if (button2) value &= ~0x40;
-    if (button1) value &= ~0x80;
+    if (right) value &= PadRight;
+    if (left) value &= PadLeft;
+    if (up) value &= PadUp;
+    if (down) value &= PadDown;
+    if (button2) value &= 0x40;
+    if (button1) value &= 0x80;
     return value;
   };
   if (Mouse_Enabled) return pad(Mouse_Left, Mouse_Right, Mouse_Up, Mouse_Down, Mouse_Button1, Mouse_Button2);
