@@ -67,6 +67,9 @@ struct TImporterClass {
   bool (*CanImport)(TDocumentContext& context);
   std::unique_ptr<TEmulatorImporter> (*Create)(const std::string& file_name);
   int Rank;  // position in the fixed order of the format list
+  // The machine class a file was made for, as its header names it (a
+  // snapshot's model); null for formats that do not say, empty when unknown.
+  std::string (*MachineClassOf)(TStream& stream) = nullptr;
 };
 
 struct TExporterClass {
@@ -80,7 +83,7 @@ struct TExporterClass {
 
 // The fixed order of the formats in the open and save lists.
 enum TImporterRank {
-  RankMainImporter = 1, RankLVT, RankMultiLVT, RankSAV, RankT3, RankTapeWAV, RankNES, RankPRGCHR, RankCOL,
+  RankMainImporter = 1, RankLVT, RankMultiLVT, RankSAV, RankT3, RankTapeWAV, RankNES, RankPRGCHR, RankC64PRG, RankCOL,
   RankBMS, RankBIN, RankBINBKRead, RankMEM, RankMSF, RankAgatB, RankB2M, RankVEC, RankVE0, RankMON,
   RankCPUI80, RankRSSImport, RankRK, RankPKI, RankSPImport, RankSCRImport, RankZ80, RankSNAImport
 };
@@ -122,13 +125,15 @@ bool AcceptFile(const TImporterClass& importer, const std::string& file_name);
 // Registration from a format's source file:
 //   static TImporterRegistration<TEmulatorSNAImporter> Reg(RankSNAImport, "TEmulatorSNAImporter");
 // T provides static GetFilter(), Accept(TStream&), CanImport(TDocumentContext&)
-// and a constructor from the file name.
+// and a constructor from the file name; optionally static MachineClassOf(TStream&).
 template <class T>
 struct TImporterRegistration {
   TImporterRegistration(int rank, const char* name, const char* base = "TEmulatorImporter") : Name(name) {
+    std::string (*machine_class_of)(TStream&) = nullptr;
+    if constexpr (requires(TStream& stream) { T::MachineClassOf(stream); }) machine_class_of = &T::MachineClassOf;
     Importers().Add({name, base, &T::GetFilter, &T::Accept, &T::CanImport,
                      [](const std::string& f) -> std::unique_ptr<TEmulatorImporter> { return std::make_unique<T>(f); },
-                     rank});
+                     rank, machine_class_of});
   }
   ~TImporterRegistration() { Importers().RemoveDescendants(Name); }
   std::string Name;
