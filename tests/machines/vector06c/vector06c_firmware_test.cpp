@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <set>
-#include <span>
 
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
@@ -15,24 +14,31 @@ namespace {
 
 std::string ProgramPath(const std::string& name) { return TestDataFile("programs/vector/" + name); }
 
-// The 8 x 8 font a test program carries: 32 glyphs for "0".."F" twice,
-// each stored from its bottom row up, as the program copies it to the screen.
+// The digits a test program carries: 16 glyphs for "0".."F", eight bytes
+// each, stored from the bottom row up, as the program copies them to the
+// screen. The top row of each cell is left out: it holds a separator dot,
+// the first cells of the row are where bord2.rom's last palette stripe ends
+// (28 tacts into the first picture line) and where scrltst2.rom writes its
+// counter's top row.
+constexpr int32_t GlyphRows = 7;
 TGlyphRecogniser ProgramFont(const std::string& name, size_t offset) {
   const std::vector<uint8_t> file = ReadWholeFile(ProgramPath(name));
-  TGlyphRecogniser font(8, 8);
+  TGlyphRecogniser font(8, GlyphRows);
   const char* const digits = "0123456789ABCDEF";
   for (size_t g = 0; g < 16 && offset + (g + 1) * 8 <= file.size(); ++g) {
-    uint8_t rows[8];
-    for (size_t y = 0; y < 8; ++y) rows[y] = file[offset + g * 8 + 7 - y];
+    uint8_t rows[GlyphRows];
+    for (size_t y = 0; y < GlyphRows; ++y) rows[y] = file[offset + g * 8 + 6 - y];
     font.AddGlyph(rows, std::string(1, digits[g]));
   }
   return font;
 }
 
-// The picture's 32 x 32 cells of 8 x 8 pixels (each pixel two surface pixels wide).
-std::vector<std::string> ReadPicture(TVector06C& machine, const TGlyphRecogniser& font) {
-  return font.ReadSurface(*machine.Display()->MainSurface(),
-                          {.Left = 64, .Top = 16, .Columns = 32, .Rows = 32, .PixelWidth = 2, .PixelHeight = 1});
+// The top text row: 32 cells of 8 pixels, each pixel two surface pixels wide.
+std::string TopTextRow(TVector06C& machine, const TGlyphRecogniser& font) {
+  const std::vector<std::string> lines = font.ReadSurface(
+      *machine.Display()->MainSurface(),
+      {.Left = 64, .Top = 17, .Columns = 32, .Rows = 1, .PixelWidth = 2, .PixelHeight = 1});
+  return lines.empty() ? std::string() : lines[0];
 }
 
 }  // namespace
@@ -67,9 +73,7 @@ TEST(Vector06CFirmware, TestProgramsShowTheirDigitRow) {
     ASSERT_TRUE(bench.Open(ProgramPath(c.Name)));
     EXPECT_EQ(bench.Machine->Memory()->GetByte(0x0100), ReadWholeFile(ProgramPath(c.Name))[0]);
     bench.Run(60);
-    const std::vector<std::string> lines = ReadPicture(*bench.Machine, ProgramFont(c.Name, c.FontOffset));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "0123456789ABCDEF0123456789ABCDEF") << JoinLines(lines);
+    EXPECT_EQ(TopTextRow(*bench.Machine, ProgramFont(c.Name, c.FontOffset)), "0123456789ABCDEF0123456789ABCDEF");
   }
 }
 
@@ -79,7 +83,7 @@ TEST(Vector06CFirmware, BorderTestShowsStripesClearedByTheModeWrite) {
   bench.Run(60);
   const TEmSurface& surface = *bench.Machine->Display()->MainSurface();
   // The left border, line by line: runs of eight coloured lines, each
-  // followed by eight black ones.
+  // followed by eight black ones (the last by the black rest of the frame).
   std::vector<std::pair<uint8_t, int>> runs;
   for (int32_t y = 0; y < surface.Height(); ++y) {
     const uint8_t colour = surface.ScanLine(y)[0];
@@ -90,7 +94,7 @@ TEST(Vector06CFirmware, BorderTestShowsStripesClearedByTheModeWrite) {
   }
   int stripes = 0;
   for (size_t i = 0; i + 1 < runs.size(); ++i)
-    if (runs[i].first != 0 && runs[i].second == 8 && runs[i + 1].first == 0 && runs[i + 1].second == 8) ++stripes;
+    if (runs[i].first != 0 && runs[i].second == 8 && runs[i + 1].first == 0 && runs[i + 1].second >= 8) ++stripes;
   EXPECT_EQ(stripes, 8);
 }
 

@@ -69,9 +69,11 @@ TEST(Vector06C, Port10MapsRamDiskPagesIntoItsWindows) {
       EXPECT_EQ(m.Memory()->GetByte(address), ram) << "RAM stays as it was";
       EXPECT_EQ(m.ReadByte(address), ram ^ 0x5A);
     }
-    for (int32_t outside : {int32_t(c.First) - 1, int32_t(c.Last) + 1})
-      if (outside >= 0x8000 && outside <= 0xFFFF)
+    for (int32_t outside : {int32_t(c.First) - 1, int32_t(c.Last) + 1}) {
+      if (outside >= 0x8000 && outside <= 0xFFFF) {
         EXPECT_EQ(m.ReadByte(static_cast<uint16_t>(outside)), m.Memory()->GetByte(outside));
+      }
+    }
   }
 }
 
@@ -115,7 +117,11 @@ TEST(Vector06C, BorderChangedAtTact30000SplitsThePictureAtLine156) {
   v.Frame();
   v.Frame();
   v.Run(30000);
-  ASSERT_EQ(v.Cpu().LocalTacts, 30000);
+  // The slice ends with the instruction that crosses tact 30000: still on
+  // line 156, between the left and the right border.
+  ASSERT_GE(v.Cpu().LocalTacts, 30000);
+  ASSERT_EQ(v.Cpu().LocalTacts / 192, 156);
+  ASSERT_LT(v.Cpu().LocalTacts % 192, 144);
   m.PortOut(0x02, 0x05);  // border colour 5
   v.Frame();
   // Line 156 is surface row 132; tact 30000 is tact 48 of that line.
