@@ -111,6 +111,9 @@ TVector06C::TVector06C() {
   SetEDDFileName(DisketteFolder + "Vector06C-System.edd");
 }
 
+// The machine's own indicator goes with it.
+TVector06C::~TVector06C() { Leds().Release("SLedEDD"); }
+
 void TVector06C::InitKeyHelp() {
   AddKeyHelp("SVectorHelpReset", "F11");
   AddKeyHelp("SVectorHelpBlock", "F12, F9");

@@ -45,6 +45,7 @@ class TVector06C : public TComputer {
   enum : int32_t { PanelCtrl = 26, PanelShift = 39, PanelRusLat = 51 };
 
   TVector06C();
+  ~TVector06C() override;
   const char* ClassName() const override { return "TVector06C"; }
 
   void Reset() override;

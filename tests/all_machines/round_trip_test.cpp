@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chips/intel/kr512vi1.h"
 #include "computer/computer.h"
 #include "emulator/emulator.h"
 #include "emulator/emulator_host.h"
@@ -98,6 +99,9 @@ TEST_F(AllMachines, DocumentsLoadIntoAFreshMachineAndSaveTheSameBytes) {
     driver.Bind(machine, nullptr, nullptr);
     for (int frame = 0; frame < 100; ++frame) driver.RunOneFrame();
     driver.Unbind();
+    // A battery clock takes the host's time at every save: held still here,
+    // or a second passing between the two saves would tell them apart.
+    if (auto* clock = machine->FindDevice<TKR512VI1>()) clock->SystemTime = false;
     covered.insert(UpperCase(machine->ClassName()));
 
     for (TFormat format : {TFormat::Text, TFormat::Binary}) {

@@ -214,3 +214,21 @@ TEST(Vector06C, KeyboardMatrixAndModifiersThroughPPI1) {
   m.ScanKeyboard();
   EXPECT_EQ(m.KeyboardRows[5], 0xFF) << "a panel key is applied once";
 }
+
+TEST(Vector06C, TheEddIndicatorGoesWithTheLastVector) {
+  TLeds& leds = MachineEnvironment().Leds();
+  const int standard = leds.Count();
+  {
+    auto first = std::make_unique<TBareVector>();
+    ASSERT_NE(leds.Find("SLedEDD"), nullptr);
+    EXPECT_EQ(leds.Count(), standard + 1);
+    // A Vector replacing a Vector is built before the old one goes.
+    auto second = std::make_unique<TBareVector>();
+    first.reset();
+    EXPECT_NE(leds.Find("SLedEDD"), nullptr);
+  }
+  EXPECT_EQ(leds.Find("SLedEDD"), nullptr) << "the machines after it neither show nor save it";
+  EXPECT_EQ(leds.Count(), standard);
+  leds.Release("SLedFDD");
+  EXPECT_NE(leds.Find("SLedFDD"), nullptr) << "standard indicators stay";
+}
