@@ -80,6 +80,7 @@ class TEmulator : public TMachineEnvironment {
   THostJoystick HostJoystick() override { return Host.HostJoystick(); }
   std::string Translate(const std::string& identifier) override;
   void ReportProblem(const std::string& text) override;
+  TMachine* CurrentMachine() override { return Document.Machine(); }
 
   // Reports an error message unless messages are suppressed.
   void Message(const std::string& caption, const std::string& text);

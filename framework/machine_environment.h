@@ -11,6 +11,8 @@
 
 #include "framework/em_actions.h"
 
+class TMachine;
+
 // The first host joystick as a machine sees it: a direction pad and one
 // fire button (any of the device's buttons).
 struct THostJoystick {
@@ -43,6 +45,9 @@ class TMachineEnvironment {
   // A problem the machine met on its own (a firmware file it cannot read):
   // written to the debug log; the program also shows it to the user.
   virtual void ReportProblem(const std::string& text);
+  // The machine of the open document, for the formats whose recognition
+  // depends on it; none by default.
+  virtual TMachine* CurrentMachine() { return nullptr; }
 
  private:
   TLeds DefaultLeds;
