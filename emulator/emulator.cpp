@@ -48,6 +48,11 @@ TEmulator::~TEmulator() {
 
 std::string TEmulator::Translate(const std::string& identifier) { return Languages().Translate(identifier); }
 
+void TEmulator::ReportProblem(const std::string& text) {
+  TMachineEnvironment::ReportProblem(text);
+  Message("SError", text);
+}
+
 void TEmulator::Message(const std::string& caption, const std::string& text) {
   if (!SuppressMessages) Host.ShowMessage(caption, text);
 }

@@ -79,6 +79,7 @@ class TEmulator : public TMachineEnvironment {
   bool IsCapsLockOn() override { return Host.IsCapsLockOn(); }
   THostJoystick HostJoystick() override { return Host.HostJoystick(); }
   std::string Translate(const std::string& identifier) override;
+  void ReportProblem(const std::string& text) override;
   TMachine* CurrentMachine() override { return Document.Machine(); }
 
   // Reports an error message unless messages are suppressed.

@@ -33,6 +33,28 @@ TLed* TLeds::Find(const std::string& name) {
   return nullptr;
 }
 
+TLed& TLeds::Add(const std::string& name, const std::string& hint) {
+  if (TLed* found = Find(name)) {
+    if (found->Owners > 0) ++found->Owners;
+    return *found;
+  }
+  Items.emplace_back(this, name, hint);
+  Items.back().Owners = 1;
+  Changed();
+  return Items.back();
+}
+
+void TLeds::Release(const std::string& name) {
+  for (auto led = Items.begin(); led != Items.end(); ++led) {
+    if (led->Name() != name) continue;
+    if (led->Owners > 0 && --led->Owners == 0) {
+      Items.erase(led);
+      Changed();
+    }
+    return;
+  }
+}
+
 void TLeds::Changed() {
   if (Depth > 0) {
     Pending = true;

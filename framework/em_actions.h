@@ -47,6 +47,9 @@ class TLed {
   TLeds* Owner;
   std::string LedName, HintName;
   bool IsUsed = false, IsVisible = true, IsLit = false;
+  // Machines holding this indicator of their own; 0 for the standard ones.
+  int32_t Owners = 0;
+  friend class TLeds;
 };
 
 class TLeds {
@@ -55,6 +58,14 @@ class TLeds {
   int Count() const { return static_cast<int>(Items.size()); }
   TLed& Item(int index) { return Items.at(static_cast<size_t>(index)); }
   TLed* Find(const std::string& name);
+  // The indicator of that name, appended when a machine brings one of its
+  // own; the machine's constructor adds it, so no reference outlives a call.
+  TLed& Add(const std::string& name, const std::string& hint);
+  // The machine that added the indicator is gone: the indicator goes with the
+  // last such machine (a machine replacing one of its kind is built first),
+  // so the machines after it neither show nor save it. Standard indicators
+  // and unknown names are left alone.
+  void Release(const std::string& name);
   void BeginLedUpdate() { ++Depth; }
   void EndLedUpdate();
   // Called once per batch of changes; the status bar repaints.

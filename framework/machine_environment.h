@@ -42,6 +42,9 @@ class TMachineEnvironment {
   // Folder that disk-image dialogs start in, with a trailing separator.
   virtual std::string FloppiesFolder() { return {}; }
   virtual std::string Translate(const std::string& identifier) { return identifier; }
+  // A problem the machine met on its own (a firmware file it cannot read):
+  // written to the debug log; the program also shows it to the user.
+  virtual void ReportProblem(const std::string& text);
   // The machine of the open document, for the formats whose recognition
   // depends on it; none by default.
   virtual TMachine* CurrentMachine() { return nullptr; }

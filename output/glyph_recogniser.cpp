@@ -152,14 +152,19 @@ std::string TGlyphRecogniser::ComposeLine(const std::vector<TReading>& cells) {
     const auto winner = std::max_element(votes.begin(), votes.end());
     const auto script = static_cast<TScript>(winner - votes.begin());
     const bool decided = *winner > 0 && std::count(votes.begin(), votes.end(), *winner) == 1;
+    auto is_digit = [&cells](size_t i) { return cells[i].Text.size() == 1 && cells[i].Text[0] >= '0' && cells[i].Text[0] <= '9'; };
     for (size_t i = start; i < end; ++i) {
       std::string_view text = cells[i].Text;
-      if (decided && cells[i].LookAlikes)
-        for (const std::string& alike : *cells[i].LookAlikes)
-          if (ScriptOf(alike) == script) {
+      if (cells[i].LookAlikes) {
+        const bool beside_digit = (i > start && is_digit(i - 1)) || (i + 1 < end && is_digit(i + 1));
+        for (const std::string& alike : *cells[i].LookAlikes) {
+          const bool digit = alike.size() == 1 && alike[0] >= '0' && alike[0] <= '9';
+          if (beside_digit ? digit : decided && ScriptOf(alike) == script) {
             text = alike;
             break;
           }
+        }
+      }
       line += text;
     }
     start = end;
@@ -202,6 +207,34 @@ std::vector<std::string> TGlyphRecogniser::ReadSurface(const TEmSurface& surface
     lines.push_back(ComposeLine(cells));
   }
   return lines;
+}
+
+std::string TGlyphRecogniser::ReadProportionalLine(int32_t width, const TInk& ink, int32_t space) const {
+  std::vector<uint8_t> inked(static_cast<size_t>(std::max(width, 0)));
+  for (int32_t x = 0; x < width; ++x)
+    for (int32_t y = 0; y < Height && !inked[static_cast<size_t>(x)]; ++y) inked[static_cast<size_t>(x)] = ink(x, y);
+  std::vector<TReading> cells;
+  int32_t last_end = -1;
+  for (int32_t x = 0; x < width;) {
+    if (!inked[static_cast<size_t>(x)]) {
+      ++x;
+      continue;
+    }
+    const int32_t first = x;
+    while (x < width && inked[static_cast<size_t>(x)]) ++x;
+    if (last_end >= 0 && first - last_end >= std::max(space, 1)) cells.push_back({Blank});
+    last_end = x;
+    if (x - first > Width) {
+      cells.push_back({Unknown});
+      continue;
+    }
+    std::array<uint8_t, MaxHeight> rows{};
+    for (int32_t y = 0; y < Height; ++y)
+      for (int32_t column = first; column < x; ++column)
+        if (ink(column, y)) rows[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> (column - first));
+    cells.push_back(Read(rows.data()));
+  }
+  return ComposeLine(cells);
 }
 
 void TrimScreenLines(std::vector<std::string>& lines) {

@@ -31,6 +31,8 @@
 // - where glyphs look alike (Latin and Cyrillic "A", "o", "p"), the letters
 //   of the same word that can be told apart decide the script; without such
 //   letters the glyph added first wins;
+// - a look-alike of a digit and a letter ("0" and "O") reads as the digit
+//   beside another digit;
 // - any other cell reads "?" (a shifted, clipped or unknown picture).
 // From a surface the paper of a cell is its most frequent colour (the first
 // one met on a tie) and every other colour is ink, so bright, flashing or
@@ -96,6 +98,14 @@ class TGlyphRecogniser {
   // A grid of cells of a drawn picture (8-bit indices or 32-bit colours);
   // cells that would reach past the picture are left out.
   std::vector<std::string> ReadSurface(const TEmSurface& surface, const TCellGrid& grid) const;
+
+  // Proportional text: a band of cell-height rows, `width` pixels wide, is
+  // cut into glyphs at columns without ink; each glyph, moved to the left
+  // edge of a cell, is matched like a cell (glyphs wider than a cell read
+  // "?"), and `space` or more blank columns between two glyphs read " ".
+  // Fonts for it hold their glyphs moved to the left edge too.
+  using TInk = std::function<bool(int32_t x, int32_t y)>;
+  std::string ReadProportionalLine(int32_t width, const TInk& ink, int32_t space = 4) const;
 
  private:
   // What a cell reads: its text and, for a known glyph, the texts of every

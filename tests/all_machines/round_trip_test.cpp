@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "chips/intel/kr512vi1.h"
 #include "computer/computer.h"
 #include "emulator/emulator.h"
 #include "emulator/emulator_host.h"
 #include "emulator/frame_driver.h"
 #include "framework/folders.h"
+#include "framework/machine_environment.h"
 #include "framework/machine_registry.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
@@ -98,17 +100,27 @@ TEST_F(AllMachines, DocumentsLoadIntoAFreshMachineAndSaveTheSameBytes) {
     driver.Bind(machine, nullptr, nullptr);
     for (int frame = 0; frame < 100; ++frame) driver.RunOneFrame();
     driver.Unbind();
+    // A battery clock takes the host's time at every save: held still here,
+    // or a second passing between the two saves would tell them apart.
+    if (auto* clock = machine->FindDevice<TKR512VI1>()) clock->SystemTime = false;
     covered.insert(UpperCase(machine->ClassName()));
 
     for (TFormat format : {TFormat::Text, TFormat::Binary}) {
       SCOPED_TRACE(format == TFormat::Text ? "text" : "binary");
       const std::vector<uint8_t> saved = SaveDocument(Emulator->Document, format);
       ASSERT_GT(saved.size(), 100u);
-      TEmulator fresh(Host, nullptr);
-      fresh.SuppressMessages = true;
-      LoadDocument(fresh.Document, saved, format);
-      ASSERT_NE(fresh.Document.Machine(), nullptr);
-      const std::vector<uint8_t> again = SaveDocument(fresh.Document, format);
+      std::vector<uint8_t> again;
+      {
+        TEmulator fresh(Host, nullptr);
+        fresh.SuppressMessages = true;
+        LoadDocument(fresh.Document, saved, format);
+        ASSERT_NE(fresh.Document.Machine(), nullptr);
+        again = SaveDocument(fresh.Document, format);
+      }
+      // An emulator makes itself the machines' environment and leaves none
+      // behind: the one under test takes it back, so its machine saves and
+      // later gives up the indicators it added there.
+      SetMachineEnvironment(Emulator.get());
       EXPECT_EQ(again.size(), saved.size());
       if (again != saved) {
         const std::string dump = testing::TempDir() + "round_trip_" + std::to_string(index);

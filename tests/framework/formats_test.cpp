@@ -10,8 +10,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-// Test formats: a ".bin" pair where the first accepts only files starting
-// with "A", a ".rom" pair and a ".i80" format whose text names ".cpu" too.
+// Test formats: a ".tbin" pair where the first accepts only files starting
+// with "A", a ".trom" pair and a ".ti80" format whose text names ".tcpu" too.
+// Their extensions are the tests' own: the importers stay registered for the
+// whole test program, where real files must still reach the real formats.
 template <char First, int Id>
 struct TTestImporter : TEmulatorImporter {
   using TEmulatorImporter::TEmulatorImporter;
@@ -28,11 +30,11 @@ using TBinAny = TTestImporter<0, 2>;
 using TRomC = TTestImporter<'C', 3>;
 using TRomAny = TTestImporter<0, 4>;
 using TI80 = TTestImporter<0, 5>;
-template <> TFileFilter TBinA::GetFilter() { return {"SBinA", "(*.bin,*.gms)|*.bin;*.gms"}; }
-template <> TFileFilter TBinAny::GetFilter() { return {"SBinAny", "(*.bin)|*.bin"}; }
-template <> TFileFilter TRomC::GetFilter() { return {"SRomC", "(*.col,*.rom)|*.col;*.rom"}; }
-template <> TFileFilter TRomAny::GetFilter() { return {"SRomAny", "(*.vec,*.rom)|*.vec;*.rom"}; }
-template <> TFileFilter TI80::GetFilter() { return {"SI80", "(*.i80,*.cpu)|*.i80"}; }
+template <> TFileFilter TBinA::GetFilter() { return {"SBinA", "(*.tbin,*.tgms)|*.tbin;*.tgms"}; }
+template <> TFileFilter TBinAny::GetFilter() { return {"SBinAny", "(*.tbin)|*.tbin"}; }
+template <> TFileFilter TRomC::GetFilter() { return {"SRomC", "(*.tcol,*.trom)|*.tcol;*.trom"}; }
+template <> TFileFilter TRomAny::GetFilter() { return {"SRomAny", "(*.tvec,*.trom)|*.tvec;*.trom"}; }
+template <> TFileFilter TI80::GetFilter() { return {"SI80", "(*.ti80,*.tcpu)|*.ti80"}; }
 
 // Registered out of order on purpose: the rank decides the position.
 TImporterRegistration<TRomAny> RegRomAny(RankVEC, "TRomAny");
@@ -66,19 +68,18 @@ TEST_F(FormatsTest, RecognitionByExtensionThenContent) {
     const char* content;
     const char* importer;
   } cases[] = {
-      // Three bytes: too short for the BK's own .bin importers, which share these ranks.
-      {"x.bin", "A..", "TBinA"},      // first in order and accepted
-      {"x.bin", "B..", "TBinAny"},    // refused by the first, offered to the next
-      {"x.GMS", "A", "TBinA"},        // upper-case extensions match
-      {"x.gms", "B", "none"},         // only one importer lists .gms
-      {"x.rom", "C", "TRomC"},        // the cartridge test comes before the other .rom
-      {"x.rom", "D", "TRomAny"},
-      {"x.cpu", "", "none"},          // named in the text, not in the patterns
-      {"x.i80", "", "TI80"},
+      {"x.tbin", "A...", "TBinA"},     // first in order and accepted
+      {"x.tbin", "B...", "TBinAny"},   // refused by the first, offered to the next
+      {"x.TGMS", "A", "TBinA"},        // upper-case extensions match
+      {"x.tgms", "B", "none"},         // only one importer lists .tgms
+      {"x.trom", "C", "TRomC"},        // the cartridge test comes before the other .trom
+      {"x.trom", "D", "TRomAny"},
+      {"x.tcpu", "", "none"},          // named in the text, not in the patterns
+      {"x.ti80", "", "TI80"},
       {"noext", "A", "none"},
   };
   for (auto& c : cases) EXPECT_EQ(Recognised(c.name, c.content), c.importer) << c.name << " " << c.content;
-  EXPECT_EQ(RecogniseFile(Dir + "absent.bin"), -1);
+  EXPECT_EQ(RecogniseFile(Dir + "absent.tbin"), -1);
 }
 
 TEST_F(FormatsTest, OrderAndRemoveDescendants) {
