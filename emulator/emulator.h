@@ -61,6 +61,8 @@ class TEmulator : public TMachineEnvironment {
   bool IsCapsLockOn() override { return Host.IsCapsLockOn(); }
   THostJoystick HostJoystick() override { return Host.HostJoystick(); }
   std::string Translate(const std::string& identifier) override;
+  bool DiskImageTrusted(const std::string& file_name) override { return Common.DiskImageTrusted(file_name); }
+  void DiskImageInserted(const std::string& file_name) override { Common.AddInsertedDiskImage(file_name); }
 
   // Reports an error message unless messages are suppressed.
   void Message(const std::string& caption, const std::string& text);

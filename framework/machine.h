@@ -41,6 +41,8 @@ class TMachine {
   TDevice* FindDeviceByName(const std::string& name) const;
 
   int32_t Frequency() const { return Clock; }
+  // Tacts of one frame; a machine without a frame rate counts a second.
+  virtual int32_t FrameTacts() const { return Clock; }
   bool StepMode() const { return Stepping; }
   int32_t StepTacts() const { return SliceTacts; }
   bool Active() const { return Running; }

@@ -40,6 +40,12 @@ class TMachineEnvironment {
   // Folder that disk-image dialogs start in, with a trailing separator.
   virtual std::string FloppiesFolder() { return {}; }
   virtual std::string Translate(const std::string& identifier) { return identifier; }
+  // May a disk image that a document names be written to? Only one in the
+  // user's Floppies folder or one the user has inserted in this program
+  // before; the default environment trusts none.
+  virtual bool DiskImageTrusted(const std::string& file_name) { return false; }
+  // The user inserted this disk image (or lifted its lock): trust it from now on.
+  virtual void DiskImageInserted(const std::string& file_name) {}
 
  private:
   TLeds DefaultLeds;

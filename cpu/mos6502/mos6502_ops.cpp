@@ -309,7 +309,7 @@ VARNIX_HOT void TMOS6502::ExecuteInstruction() {
 #undef VARNIX_HOT
 
 void TMOS6502::Execute(int32_t target) {
-  while (LocalTacts < target) ExecuteInstruction();
+  while (Running(target)) ExecuteInstruction();
 }
 
 int32_t TMOS6502::Execute(int32_t tacts, bool relative) {

@@ -13,7 +13,7 @@ void TScriptProcessor::SetTone(uint8_t port, int32_t clock_hz, int32_t hz) {
 }
 
 void TScriptProcessor::Execute(int32_t target) {
-  while (LocalTacts < target) {
+  while (Running(target)) {
     for (bool done = false; !done;) {
       done = true;
       if (NextStep < Program.size() && Program[NextStep].Tact <= LocalTacts) {
