@@ -71,10 +71,11 @@ void TEmulatorDocument::LoadFrom(TQrTextReader& reader) {
   std::string file_name = reader.ReadString("MachineFileName", "");
   int index = Emulator.Catalogue.IndexOf(file_name, class_name);
   if (index < 0) RecreateMachine(index);  // reports the unknown machine
-  // Every document the program writes holds the machine's state and settings
-  // groups; a file without them would only give a fresh machine.
-  if (!reader.HasGroup("Machine") || !reader.HasGroup("Devices"))
-    throw EFileRefused("SErrorDocumentNoMachine", "Document without the groups Machine and Devices");
+  // Every document the program writes holds the machine's state group and,
+  // after it, the settings group; a file without them would only give a
+  // fresh machine.
+  if (!reader.HasGroup("Machine")) throw EFileRefused("SErrorDocumentNoMachine", "Document without the group Machine");
+  if (!reader.HasGroup("Devices")) throw EFileRefused("SErrorFileTruncated", "Document without the group Devices");
   RecreateMachine(index);
   CurrentMachine->LoadState(reader);
 }

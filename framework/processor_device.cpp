@@ -49,7 +49,9 @@ void TProcessorDevice::SaveState(TQrWriter& writer) {
 // - a timer never fired later than now nor before the start, so the
 //   differences TimerElapsed forms stay small and every timer fires in time.
 void TProcessorDevice::LoadState(TQrReader& reader) {
-  const int64_t frame = Machine() ? std::max(Machine()->FrameTacts(), 1) : MaxGlobalTacts;
+  // A machine without frames (a bare processor) keeps only the type's range.
+  const int32_t machine_frame = Machine() ? Machine()->FrameTacts() : 0;
+  const int64_t frame = machine_frame > 0 ? machine_frame : INT32_MAX / 2;
   const int64_t local = reader.ReadInteger("LocalTacts", LocalTacts);
   LocalTacts = static_cast<int32_t>(std::clamp<int64_t>(local, -frame, std::min<int64_t>(2 * frame, INT32_MAX)));
   GlobalTacts = std::clamp<int64_t>(reader.ReadInt64("GlobalTacts", GlobalTacts), 0, MaxGlobalTacts);

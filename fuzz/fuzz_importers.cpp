@@ -1,0 +1,84 @@
+// Routes an input to the registered importers by its first byte, which picks
+// one of the extensions they read; the second byte picks the machine the
+// document starts with, and the rest is the file, written to a file of that
+// extension. The importers of that extension are tried in registry order as
+// the program does (acceptance, then the machine test), the first taker
+// imports, and the machine runs two frames. So every importer is fuzzed as
+// soon as it is registered. Documents (".vx") are the documents target's.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/stream.h"
+#include "framework/text_util.h"
+#include "fuzz/machine_fuzz_context.h"
+
+namespace {
+
+struct TRoute {
+  std::string Extension;
+  std::vector<int> Importers;  // registry indexes, in registry order
+};
+
+std::vector<TRoute> MakeRoutes() {
+  std::vector<TRoute> routes;
+  for (int i = 0; i < Importers().Count(); ++i) {
+    const TImporterClass& importer = Importers().Item(i);
+    if (importer.ClassName == "TEmulatorMainImporter") continue;
+    for (const std::string& extension : FilterExtensions(importer.GetFilter())) {
+      const std::string lower = LowerCase(extension);
+      auto route = std::find_if(routes.begin(), routes.end(), [&](const TRoute& r) { return r.Extension == lower; });
+      if (route == routes.end()) route = routes.insert(routes.end(), {lower, {}});
+      route->Importers.push_back(i);
+    }
+  }
+  return routes;
+}
+
+const std::vector<TRoute>& Routes() {
+  static const std::vector<TRoute> routes = MakeRoutes();
+  return routes;
+}
+
+}  // namespace
+
+// VARNIX_FUZZ_ROUTES=1 lists the first bytes and their extensions (for
+// making seeds from files of a format) and ends.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!std::getenv("VARNIX_FUZZ_ROUTES")) return 0;
+  for (size_t i = 0; i < Routes().size(); ++i) std::printf("%zu %s\n", i, Routes()[i].Extension.c_str());
+  std::exit(0);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<TRoute>& routes = Routes();
+  if (size < 2 || routes.empty()) return 0;
+  const TRoute& route = routes[data[0] % routes.size()];
+  const auto& classes = MachineClasses();
+  TMachineFuzzContext context(classes[data[1] % classes.size()]);
+  const std::string name = "/tmp/varnix-fuzz-importers-" + std::to_string(getpid()) + route.Extension;
+  try {
+    {
+      TFileStream file(name, TFileStream::TMode::Create);
+      file.Write(data + 2, size - 2);
+    }
+    for (int index : route.Importers) {
+      const TImporterClass& importer = Importers().Item(index);
+      if (!AcceptFile(importer, name)) continue;
+      if (!importer.CanImport(context)) break;
+      importer.Create(name)->Import(context);
+      RunFuzzFrames(context.Machine(), 2);
+      break;
+    }
+  } catch (const std::exception&) {
+  }
+  return 0;
+}
