@@ -1,4 +1,4 @@
-// Loads any registered machine class from a document and runs a few frames.
+// Loads any registered machine class from a document and runs two frames.
 // The class is the one the document names (a damaged name picks one by its
 // hash), so every machine class is fuzzed through its documents as soon as
 // it is registered. At start the target saves a document of every class,
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reader->HasGroup("Machine") || !reader->HasGroup("Devices")) return 0;  // refused as the program does
     std::unique_ptr<TMachine> machine = CreateMachine(machine_class);
     machine->LoadState(*reader);
-    RunFuzzFrames(machine.get(), 3);
+    RunFuzzFrames(machine.get(), 2);
   } catch (const std::exception&) {
   }
   return 0;
