@@ -83,7 +83,7 @@ struct TExporterClass {
 
 // The fixed order of the formats in the open and save lists.
 enum TImporterRank {
-  RankMainImporter = 1, RankLVT, RankMultiLVT, RankSAV, RankT3, RankTapeWAV, RankNES, RankPRGCHR, RankCOL,
+  RankMainImporter = 1, RankLVT, RankMultiLVT, RankSAV, RankT3, RankTapeWAV, RankNES, RankPRGCHR, RankC64PRG, RankCOL,
   RankBMS, RankBIN, RankBINBKRead, RankMEM, RankMSF, RankAgatB, RankB2M, RankVEC, RankVE0, RankMON,
   RankCPUI80, RankRSSImport, RankRK, RankPKI, RankSPImport, RankSCRImport, RankZ80, RankSNAImport
 };

@@ -88,6 +88,8 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   void ShowProgramBrowser();
   void ShowTips();
   void ShowAbout();
+  // Puts the text the machine's screen shows on the clipboard.
+  void CopyScreenText();
   // "HighPriority" and the font size, after loading and after the settings window.
   void ApplyCommonSettings();
   // Saves everything that is saved at exit (once).

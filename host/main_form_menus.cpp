@@ -2,7 +2,9 @@
 #include "host/main_form.h"
 
 #include <QActionGroup>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -95,6 +97,8 @@ void TMainForm::BuildMenus() {
   QObject::connect(AdditionsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
 
   QMenu* view = menu("SViewMenu");
+  AddAction(view, "SCopyScreenTextItem", [this] { CopyScreenText(); });
+  view->addSeparator();
   AddAction(view, "SFullScreenItem", [this] { SetFullScreen(!IsFullScreenMode); })->setCheckable(true);
   AddAction(view, "SControlPanelItem", [this] { ShowControlPanel(); });
   AddAction(view, "SMinimizeItem", [this] {
@@ -207,11 +211,22 @@ void TMainForm::UpdateCommands() {
   Actions["SRestartItem"]->setVisible(!monitors);
   Actions["SFullScreenItem"]->setChecked(IsFullScreenMode);
   Actions["SControlPanelItem"]->setEnabled(CurrentMachine && !Emu->Tables.Bitmaps.UpBitmap.empty());
+  Actions["SCopyScreenTextItem"]->setEnabled(CurrentMachine && !CurrentMachine->ScreenText().empty());
   Actions["SFitToNearestItem"]->setChecked(Emu->Common.FitToNearest);
   const char* proportions[] = {"SNormalPropItem", "SStandardPropItem", "SNonePropItem"};
   Actions[proportions[std::clamp(Emu->Common.Proportion, 0, 2)]]->setChecked(true);
   Actions["SToolBarItem"]->setChecked(Emu->Common.ToolBarShow);
   Actions["SStatusBarItem"]->setChecked(Emu->Common.StatusBarShow);
+}
+
+void TMainForm::CopyScreenText() {
+  if (!CurrentMachine) return;
+  std::vector<std::string> lines = CurrentMachine->ScreenText();
+  // The rows below the last text would only paste as empty lines.
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void TMainForm::RebuildRecentFiles() {

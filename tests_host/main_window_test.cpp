@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include "computer/computer.h"
 #include "emulator/emulator.h"
 #include "emulator/tool_windows.h"
+#include "framework/folders.h"
 #include "framework/languages.h"
 #include "framework/virtual_keys.h"
 #include "host/dialogs.h"
@@ -24,6 +26,7 @@
 #include "machines/test/test_computer.h"
 #include "output/draw_device.h"
 #include "output/none_sounder.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 // A machine that records what the main window hands it.
@@ -241,4 +244,35 @@ TEST(MainWindow, ToolWindowsAreOfferedInTheMenuOfTheirPlacement) {
   std::vector<std::string> names;
   for (const TToolWindowClass& c : ToolWindowClasses()) names.push_back(c.Name);
   for (const std::string& name : names) UnregisterToolWindowClass(name);
+}
+
+// View > Copy screen text puts the lines the machine's screen shows on the
+// clipboard: a Spectrum 48K at its start-up prompt.
+TEST(MainWindow, CopyScreenTextFillsTheClipboard) {
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  Folders().SetRomPath(RomFolder());
+  {
+    TMainForm form(nullptr);
+    const int index = form.Emulator().Catalogue.IndexOf("ZX/Spectrum48.cfg", "");
+    ASSERT_GE(index, 0);
+    form.Emulator().SetMachineIndex(index);
+    ASSERT_NE(form.Machine(), nullptr);
+    for (int frame = 0; frame < 150; ++frame) form.Driver().RunOneFrame();
+    QGuiApplication::clipboard()->setText("old");
+    QAction* copy = nullptr;
+    for (QAction* entry : form.menuBar()->actions())
+      if (entry->menu() && entry->text().toStdString() == Translate("SViewMenu")) {
+        emit entry->menu()->aboutToShow();
+        for (QAction* item : entry->menu()->actions())
+          if (item->text().toStdString() == Translate("SCopyScreenTextItem")) copy = item;
+      }
+    ASSERT_NE(copy, nullptr) << "the View menu offers the command";
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(lines.size(), 25) << "24 rows, the last one ending with a line break";
+    EXPECT_EQ(lines[23], QString::fromUtf8("\xC2\xA9 1982 Sinclair Research Ltd"));
+    EXPECT_TRUE(lines[24].isEmpty());
+  }
+  Folders().SetRomPath("");
 }
