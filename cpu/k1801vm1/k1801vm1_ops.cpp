@@ -16,7 +16,7 @@ void TK1801VM1::Execute(int32_t target) {
   }
   SliceEnd = target;
   const bool fetch_hook = OnFetch.Assigned();
-  while (LocalTacts < target) {
+  while (Running(target)) {
     if (Pending) [[unlikely]] {
       if (ServePending()) continue;
       // Nothing that qualified: a WAIT goes on waiting.
