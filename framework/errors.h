@@ -26,6 +26,13 @@ class EFileRefused : public EEmulatorError {
   std::string Why;
 };
 
+// A machine's firmware files are not found; the text names them and where
+// to put them. The machine is not built (it would only run black).
+class EFirmwareMissing : public EEmulatorError {
+ public:
+  using EEmulatorError::EEmulatorError;
+};
+
 class EAbort : public std::exception {
  public:
   const char* what() const noexcept override { return "Operation aborted"; }

@@ -70,6 +70,9 @@ struct TImporterClass {
   bool (*CanImport)(TDocumentContext& context);
   std::unique_ptr<TEmulatorImporter> (*Create)(const std::string& file_name);
   int Rank;  // position in the fixed order of the format list
+  // The machine class a file was made for, as its header names it (a
+  // snapshot's model); null for formats that do not say, empty when unknown.
+  std::string (*MachineClassOf)(TStream& stream) = nullptr;
 };
 
 struct TExporterClass {
@@ -125,13 +128,15 @@ bool AcceptFile(const TImporterClass& importer, const std::string& file_name);
 // Registration from a format's source file:
 //   static TImporterRegistration<TEmulatorSNAImporter> Reg(RankSNAImport, "TEmulatorSNAImporter");
 // T provides static GetFilter(), Accept(TStream&), CanImport(TDocumentContext&)
-// and a constructor from the file name.
+// and a constructor from the file name; optionally static MachineClassOf(TStream&).
 template <class T>
 struct TImporterRegistration {
   TImporterRegistration(int rank, const char* name, const char* base = "TEmulatorImporter") : Name(name) {
+    std::string (*machine_class_of)(TStream&) = nullptr;
+    if constexpr (requires(TStream& stream) { T::MachineClassOf(stream); }) machine_class_of = &T::MachineClassOf;
     Importers().Add({name, base, &T::GetFilter, &T::Accept, &T::CanImport,
                      [](const std::string& f) -> std::unique_ptr<TEmulatorImporter> { return std::make_unique<T>(f); },
-                     rank});
+                     rank, machine_class_of});
   }
   ~TImporterRegistration() { Importers().RemoveDescendants(Name); }
   std::string Name;

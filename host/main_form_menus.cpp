@@ -19,15 +19,16 @@
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
 #include "host/hot_keys_form.h"
+#include "host/icons.h"
 #include "host/interface_scale.h"
 #include "host/machines_form.h"
 #include "host/program_browser_form.h"
 #include "host/tips_form.h"
+#include "host_tools/error_guard.h"
 #include "host_tools/tool_form.h"
 
 namespace {
 
-// Handed to the desktop's browser and mail program by the Help menu.
 // Handed to the desktop's browser and mail program by the Help menu.
 const char* const WebSiteAddress = "https://varnix.org/";
 const char* const MailAddress = "mailto:team@varnix.org";
@@ -37,7 +38,7 @@ const char* const MailAddress = "mailto:team@varnix.org";
 QAction* TMainForm::AddAction(QMenu* menu, const std::string& id, std::function<void()> handler) {
   auto* action = new QAction(this);
   action->setData(QString::fromStdString(id));
-  QObject::connect(action, &QAction::triggered, this, [handler] { handler(); });
+  QObject::connect(action, &QAction::triggered, this, [handler] { RunGuarded(handler); });
   if (menu) menu->addAction(action);
   addAction(action);  // shortcuts work in full screen too, without the menu bar
   Actions[id] = action;
@@ -159,11 +160,18 @@ void TMainForm::BuildMenus() {
   Tools = addToolBar(QString());
   Tools->setObjectName("ToolBar");
   Tools->setMovable(false);
-  StartButton = Tools->addAction(QString(), this, [this] { TogglePause(); });
+  StartButton = Tools->addAction(QString(), this, Guarded([this] { TogglePause(); }));
   StartButton->setCheckable(true);
-  PauseButton = Tools->addAction(QString(), this, [this] { TogglePause(); });
-  ResetButton = Tools->addAction(QString(), this, [this] { Reset(); });
-  FullScreenButton = Tools->addAction(QString(), this, [this] { SetFullScreen(!IsFullScreenMode); });
+  PauseButton = Tools->addAction(QString(), this, Guarded([this] { TogglePause(); }));
+  ResetButton = Tools->addAction(QString(), this, Guarded([this] { Reset(); }));
+  FullScreenButton = Tools->addAction(QString(), this, Guarded([this] { SetFullScreen(!IsFullScreenMode); }));
+
+  // Pictures from the desktop's icon theme; a command without one shows its text.
+  for (auto& [id, action] : Actions) action->setIcon(CommandIcon(id));
+  StartButton->setIcon(CommandIcon("SStartButton"));
+  PauseButton->setIcon(CommandIcon("SPauseButton"));
+  ResetButton->setIcon(CommandIcon("SResetButton"));
+  FullScreenButton->setIcon(CommandIcon("SFullscreenButton"));
 
   // The emulator's own hot keys.
   for (const TEmAction& row : Emu->HotKeys.Items()) {
@@ -368,7 +376,13 @@ void TMainForm::ShowControlPanel() {
   if (!CurrentMachine || Emu->Tables.Bitmaps.UpBitmap.empty()) return;
   if (!Panel) {
     TLogScope scope("TControlPanelForm.Create");
-    Panel = new TControlPanelForm(*Emu, [this] { TogglePause(); }, this);
+    try {
+      Panel = new TControlPanelForm(*Emu, [this] { TogglePause(); }, this);
+    } catch (const std::exception& e) {
+      // The description's panel data is broken: say so, and the machine runs without a panel.
+      ReportError(Translate("SControlPanelNotBuilt") + "\n" + e.what());
+      return;
+    }
     // Shown beside the main window, which keeps the keyboard.
     Panel->setAttribute(Qt::WA_ShowWithoutActivating);
   }
@@ -380,6 +394,7 @@ void TMainForm::ShowProgramBrowser() {
   TProgramBrowserForm form(this, folders.empty() ? Emu->Common.ProgrammesFolder() : folders.front());
   if (!form.Execute()) return;
   Emu->OpenDocument(form.ChosenFile(), -1);
+  RefreshAll();
   ScheduleFrames();
 }
 

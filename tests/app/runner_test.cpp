@@ -19,8 +19,10 @@ struct TRunResult {
   std::string Output;  // standard output and error together
 };
 
-TRunResult RunVarnix(const std::string& arguments) {
-  std::string command = "VARNIX_DATA=" + std::string(VARNIX_BUILD_DIR) + "/data " + VarnixRunPath() + " " + arguments + " 2>&1";
+// without_rom_path: the firmware folders of the environment are left out.
+TRunResult RunVarnix(const std::string& arguments, bool without_rom_path = false) {
+  std::string command = std::string(without_rom_path ? "env -u VARNIX_ROM_PATH " : "") + "VARNIX_DATA=" +
+                        std::string(VARNIX_BUILD_DIR) + "/data " + VarnixRunPath() + " " + arguments + " 2>&1";
   TRunResult result{-1, {}};
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -114,6 +116,17 @@ TEST_F(RunnerTest, DebugLogTracesTheMainOperations) {
                            "Enter: TMachine.Create TTestComputer", "Enter: TMachine.AfterConstruction",
                            "Leave", "Finish logging"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(RunnerTest, MachineWithoutItsFirmwareNamesTheFilesAndEndsWithCodeOne) {
+  fs::create_directories(Dir + "empty");
+  // Only the empty folder (and the system's ROM folder, which holds no 48.rom) is searched.
+  auto run = RunVarnix("--rom-path " + Dir + "empty --machine ZX/Spectrum48.cfg --frames 100 --screenshot " + Dir +
+                       "black.png", true);
+  EXPECT_EQ(run.Code, 1) << run.Output;
+  EXPECT_NE(run.Output.find("48.rom"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find(Dir + "empty/"), std::string::npos) << "where to put it: " << run.Output;
+  EXPECT_FALSE(fs::exists(Dir + "black.png")) << "no black machine ran";
 }
 
 namespace {
