@@ -1,5 +1,7 @@
 // Routes an input to the registered importers by its first byte, which picks
-// one of the extensions they read; the second byte picks the machine the
+// one of the extensions they read (each extension has a byte of its own,
+// taken from a hash of its name, so the seeds of a format keep their route
+// when importers of other formats are registered); the second byte picks the machine the
 // document starts with, and the rest is the file, written to a file of that
 // extension. The importers of that extension are tried in registry order as
 // the program does (acceptance, then the machine test), the first taker
@@ -26,7 +28,15 @@ namespace {
 struct TRoute {
   std::string Extension;
   std::vector<int> Importers;  // registry indexes, in registry order
+  uint8_t Byte = 0;            // the first byte of the inputs meant for it
 };
+
+// FNV-1a of the extension: a byte that does not depend on the registry's order.
+uint8_t ExtensionByte(const std::string& extension) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : extension) hash = (hash ^ c) * 16777619u;
+  return static_cast<uint8_t>(hash ^ (hash >> 8) ^ (hash >> 16) ^ (hash >> 24));
+}
 
 std::vector<TRoute> MakeRoutes() {
   std::vector<TRoute> routes;
@@ -40,6 +50,16 @@ std::vector<TRoute> MakeRoutes() {
       route->Importers.push_back(i);
     }
   }
+  // Extensions in name order take their bytes; one whose byte is taken takes
+  // the next free one.
+  std::sort(routes.begin(), routes.end(), [](const TRoute& a, const TRoute& b) { return a.Extension < b.Extension; });
+  bool taken[256] = {};
+  for (TRoute& route : routes) {
+    uint8_t byte = ExtensionByte(route.Extension);
+    while (taken[byte]) ++byte;
+    taken[byte] = true;
+    route.Byte = byte;
+  }
   return routes;
 }
 
@@ -48,20 +68,34 @@ const std::vector<TRoute>& Routes() {
   return routes;
 }
 
+// The route of an input's first byte: the extension of that byte, else (a
+// byte no extension owns) one picked by the byte, so every input is tried.
+const TRoute& RouteOf(uint8_t byte) {
+  static const std::vector<const TRoute*> table = [] {
+    std::vector<const TRoute*> t(256, nullptr);
+    const std::vector<TRoute>& routes = Routes();
+    for (const TRoute& route : routes) t[route.Byte] = &route;
+    for (int b = 0; b < 256; ++b)
+      if (!t[b]) t[b] = &routes[b % routes.size()];
+    return t;
+  }();
+  return *table[byte];
+}
+
 }  // namespace
 
 // VARNIX_FUZZ_ROUTES=1 lists the first bytes and their extensions (for
 // making seeds from files of a format) and ends.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!std::getenv("VARNIX_FUZZ_ROUTES")) return 0;
-  for (size_t i = 0; i < Routes().size(); ++i) std::printf("%zu %s\n", i, Routes()[i].Extension.c_str());
+  for (const TRoute& route : Routes()) std::printf("%d %s\n", route.Byte, route.Extension.c_str());
   std::exit(0);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<TRoute>& routes = Routes();
   if (size < 2 || routes.empty()) return 0;
-  const TRoute& route = routes[data[0] % routes.size()];
+  const TRoute& route = RouteOf(data[0]);
   const auto& classes = MachineClasses();
   TMachineFuzzContext context(classes[data[1] % classes.size()]);
   const std::string name = "/tmp/varnix-fuzz-importers-" + std::to_string(getpid()) + route.Extension;

@@ -12,6 +12,7 @@
 
 #include "computer/computer.h"
 #include "emulator/frame_driver.h"
+#include "framework/machine_registry.h"
 #include "framework/processor_device.h"
 #include "framework/text_util.h"
 #include "output/sound_device.h"
@@ -144,4 +145,21 @@ TEST_F(HostileDocuments, AFrameStartedFarBackRunsNoLongerThanTheBound) {
   TComputer& machine = Open(text, "local_far_back.vx");
   EXPECT_GE(machine.FindDevice<TProcessorDevice>()->LocalTacts, -machine.FrameTacts());
   RunFrames(machine, 50);
+}
+
+// The documents fuzz target writes its seeds itself, but the corpus kept in
+// the repository is what it starts from on CI and grows: every machine class
+// keeps a folder of its own there, a text and a binary document of that class.
+TEST(FuzzCorpus, EveryMachineClassHasItsDocuments) {
+  const std::string corpus = std::string(VARNIX_SOURCE_DIR) + "/fuzz/corpus/documents/";
+  for (const TMachineClass& machine_class : MachineClasses()) {
+    SCOPED_TRACE(machine_class.Name);
+    for (const char* form : {"text.vx", "binary.vx"}) {
+      const std::string path = corpus + machine_class.Name + "/" + form;
+      ASSERT_TRUE(FileExists(path)) << path << " is missing: fuzz_documents writes it into a corpus folder it is given";
+      const std::vector<uint8_t> bytes = ReadWholeFile(path);
+      const std::string text(bytes.begin(), bytes.end());
+      EXPECT_NE(text.find(machine_class.Name), std::string::npos) << "a document of this class";
+    }
+  }
 }
