@@ -52,20 +52,29 @@ class TMachineFuzzContext : public TDocumentContext {
  public:
   explicit TMachineFuzzContext(const TMachineClass& first) : First(first) {}
   TMachine* Machine() override {
-    if (!Current) Current = CreateMachine(First);
+    if (!Current) Current = Started(First);
     return Current.get();
   }
   TMachine* SwitchMachine(const std::string& class_name) override {
     const TMachineClass* wanted = FindMachineClass(class_name);
     if (!wanted) throw EEmulatorError("no machine class " + class_name);
-    if (!Current || !wanted->IsInstance(*Current)) Current = CreateMachine(*wanted);
+    if (!Current || !wanted->IsInstance(*Current)) Current = Started(*wanted);
     return Current.get();
   }
   TMachine* SwitchMachineExact(const std::string& class_name) override {
     const TMachineClass* wanted = FindMachineClass(class_name);
     if (!wanted) throw EEmulatorError("no machine class " + class_name);
-    if (!Current || class_name != Current->ClassName()) Current = CreateMachine(*wanted);
+    if (!Current || class_name != Current->ClassName()) Current = Started(*wanted);
     return Current.get();
+  }
+  // A machine whose clock says it has run for a minute. Without firmware it
+  // never reaches its prompt, so an importer that first lets a fresh machine
+  // finish its start-up (the Commodore 64's PRG files) would spend seconds
+  // of machine time on every input instead of fuzzing the file.
+  static std::unique_ptr<TMachine> Started(const TMachineClass& machine_class) {
+    std::unique_ptr<TMachine> machine = CreateMachine(machine_class);
+    if (auto* cpu = machine->FindDevice<TProcessorDevice>()) cpu->GlobalTacts = int64_t(machine->Frequency()) * 60;
+    return machine;
   }
   void ConfirmProgramFile(TSpecialOpenFile& window) override { window.Answer = TSpecialOpenFile::TAnswer::LoadAndRun; }
 
