@@ -81,6 +81,7 @@ class TEmulator : public TMachineEnvironment {
   std::string Translate(const std::string& identifier) override;
   bool DiskImageTrusted(const std::string& file_name) override { return Common.DiskImageTrusted(file_name); }
   void DiskImageInserted(const std::string& file_name) override { Common.AddInsertedDiskImage(file_name); }
+  TMachine* CurrentMachine() override { return Document.Machine(); }
 
   // Reports an error message unless messages are suppressed.
   void Message(const std::string& caption, const std::string& text);

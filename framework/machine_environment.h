@@ -11,6 +11,8 @@
 
 #include "framework/em_actions.h"
 
+class TMachine;
+
 // The first host joystick as a machine sees it: a direction pad and one
 // fire button (any of the device's buttons).
 struct THostJoystick {
@@ -46,6 +48,9 @@ class TMachineEnvironment {
   virtual bool DiskImageTrusted(const std::string& file_name) { return false; }
   // The user inserted this disk image (or lifted its lock): trust it from now on.
   virtual void DiskImageInserted(const std::string& file_name) {}
+  // The machine of the open document, for the formats whose recognition
+  // depends on it; none by default.
+  virtual TMachine* CurrentMachine() { return nullptr; }
 
  private:
   TLeds DefaultLeds;
