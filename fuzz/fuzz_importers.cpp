@@ -1,12 +1,13 @@
 // Routes an input to the registered importers by its first byte, which picks
-// one of the extensions they read (each extension has a byte of its own,
-// taken from a hash of its name, so the seeds of a format keep their route
-// when importers of other formats are registered); the second byte picks the machine the
+// one of the extensions they read; the second byte picks the machine the
 // document starts with, and the rest is the file, written to a file of that
-// extension. The importers of that extension are tried in registry order as
-// the program does (acceptance, then the machine test), the first taker
-// imports, and the machine runs two frames. So every importer is fuzzed as
-// soon as it is registered. Documents (".vx") are the documents target's.
+// extension. Each extension and each machine class owns a byte taken from a
+// hash of its name, so seeds keep their route and machine when other
+// importers and machines are registered. The importers of that extension
+// are tried in registry order as the program does (acceptance, then the
+// machine test), the first taker imports, and the machine runs two frames.
+// So every importer is fuzzed as soon as it is registered. Documents (".vx")
+// are the documents target's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,11 +33,7 @@ struct TRoute {
 };
 
 // FNV-1a of the extension: a byte that does not depend on the registry's order.
-uint8_t ExtensionByte(const std::string& extension) {
-  uint32_t hash = 2166136261u;
-  for (unsigned char c : extension) hash = (hash ^ c) * 16777619u;
-  return static_cast<uint8_t>(hash ^ (hash >> 8) ^ (hash >> 16) ^ (hash >> 24));
-}
+uint8_t ExtensionByte(const std::string& extension) { return FuzzNameByte(extension); }
 
 std::vector<TRoute> MakeRoutes() {
   std::vector<TRoute> routes;
@@ -89,6 +86,11 @@ const TRoute& RouteOf(uint8_t byte) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!std::getenv("VARNIX_FUZZ_ROUTES")) return 0;
   for (const TRoute& route : Routes()) std::printf("%d %s\n", route.Byte, route.Extension.c_str());
+  for (const TMachineClass& machine_class : MachineClasses()) {
+    uint8_t byte = FuzzNameByte(machine_class.Name);
+    while (&FuzzMachineClassOf(byte) != &machine_class) ++byte;
+    std::printf("machine %d %s\n", byte, machine_class.Name.c_str());
+  }
   std::exit(0);
 }
 
@@ -96,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<TRoute>& routes = Routes();
   if (size < 2 || routes.empty()) return 0;
   const TRoute& route = RouteOf(data[0]);
-  const auto& classes = MachineClasses();
-  TMachineFuzzContext context(classes[data[1] % classes.size()]);
+  TMachineFuzzContext context(FuzzMachineClassOf(data[1]));
+  TMachineFuzzContext::TEnvironment environment(context);
   const std::string name = "/tmp/varnix-fuzz-importers-" + std::to_string(getpid()) + route.Extension;
   try {
     {

@@ -2,20 +2,31 @@
 // What the all-machines targets share: machines of any registered class,
 // built by class name without firmware, and running a few frames of one
 // within the frame bound (a longer frame is a finding).
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "computer/computer.h"
 #include "emulator/frame_driver.h"
 #include "framework/errors.h"
 #include "framework/file_formats.h"
 #include "framework/machine.h"
+#include "framework/machine_environment.h"
 #include "framework/machine_registry.h"
 #include "framework/processor_device.h"
 #include "output/sound_device.h"
+
+// FNV-1a of a name folded to a byte: a value that does not depend on the
+// order of any registry.
+inline uint8_t FuzzNameByte(const std::string& name) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  return static_cast<uint8_t>(hash ^ (hash >> 8) ^ (hash >> 16) ^ (hash >> 24));
+}
 
 // The registered class of that name, or, for a damaged name, the class its
 // hash picks, so every input reaches some machine.
@@ -23,6 +34,28 @@ inline const TMachineClass& FuzzMachineClass(const std::string& name) {
   if (const TMachineClass* found = FindMachineClass(name)) return *found;
   const auto& classes = MachineClasses();
   return classes[std::hash<std::string>{}(name) % classes.size()];
+}
+
+// The class an input's byte picks: each class has a byte of its own, from a
+// hash of its name (so seeds keep their machine as classes are registered);
+// a byte no class owns picks one by its value.
+inline const TMachineClass& FuzzMachineClassOf(uint8_t byte) {
+  static const std::vector<const TMachineClass*> table = [] {
+    const auto& classes = MachineClasses();
+    std::vector<const TMachineClass*> names;
+    for (const TMachineClass& c : classes) names.push_back(&c);
+    std::sort(names.begin(), names.end(), [](auto* a, auto* b) { return a->Name < b->Name; });
+    std::vector<const TMachineClass*> t(256, nullptr);
+    for (const TMachineClass* c : names) {
+      uint8_t b = FuzzNameByte(c->Name);
+      while (t[b]) ++b;
+      t[b] = c;
+    }
+    for (int b = 0; b < 256; ++b)
+      if (!t[b]) t[b] = &classes[b % classes.size()];
+    return t;
+  }();
+  return *table[byte];
 }
 
 // Runs frames; a frame past the bound aborts, which libFuzzer reports.
@@ -77,6 +110,18 @@ class TMachineFuzzContext : public TDocumentContext {
     return machine;
   }
   void ConfirmProgramFile(TSpecialOpenFile& window) override { window.Answer = TSpecialOpenFile::TAnswer::LoadAndRun; }
+
+  // The program's environment answers with the open document's machine
+  // (formats recognised only while their machine runs ask it).
+  class TEnvironment : public TMachineEnvironment {
+   public:
+    explicit TEnvironment(TMachineFuzzContext& context) : Context(context) { SetMachineEnvironment(this); }
+    ~TEnvironment() override { SetMachineEnvironment(nullptr); }
+    TMachine* CurrentMachine() override { return Context.Machine(); }
+
+   private:
+    TMachineFuzzContext& Context;
+  };
 
  private:
   const TMachineClass& First;

@@ -78,6 +78,10 @@ class HostileDocuments : public AllMachines {
       const int32_t ran = driver.RunOneFrame();
       const int64_t progress = cpu->TotalTacts() - before;
       ASSERT_GE(ran, 0);
+      // Every instruction outside RunSlice spends the unlimited budget, which
+      // RunSlice alone restores: a machine that runs its processor directly
+      // would escape the frame bound.
+      ASSERT_EQ(cpu->InstructionBudget, TProcessorDevice::Unlimited) << "the processor runs through RunSlice";
       ASSERT_LE(ran, bound) << "frame " << i;
       ASSERT_LE(progress, bound + frame) << "frame " << i;
       ASSERT_GE(cpu->LocalTacts, -frame);
