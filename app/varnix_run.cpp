@@ -75,7 +75,10 @@ const char* UsageText =
 class TRunnerHost : public TEmulatorHost {
  public:
   void ShowMessage(const std::string& caption, const std::string& text) override {
-    std::fprintf(stderr, "%s: %s (%s)\n", Translate(caption).c_str(), Translate(text).c_str(), text.c_str());
+    // A language identifier is named after its text; a composed text stands alone.
+    std::string shown = Translate(text);
+    if (shown != text) shown += " (" + text + ")";
+    std::fprintf(stderr, "%s: %s\n", Translate(caption).c_str(), shown.c_str());
     LastMessage = text;
   }
   bool Confirm(const std::string& caption, const std::string& text, bool& ask_again) override { return true; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/debug_log.h"
 #include "framework/machine_environment.h"
 #include "framework/processor_device.h"
 #include "framework/state_reader.h"
@@ -99,16 +100,43 @@ TComputer::TFrameSlice TComputer::BeginSlice(TProcessorDevice& processor, int32_
     processor.RollOverTacts(frame);
     slice.FrameStart = true;
   }
-  slice.Start = processor.LocalTacts;
   if (tacts >= frame)
     slice.Target = frame;
   else
     slice.Target = static_cast<int32_t>(std::min<int64_t>(int64_t(processor.LocalTacts) + std::max(tacts, 1), frame));
+  slice.Budget = int64_t(FrameBound) * frame;
+  // A clock far behind the target (a corrupt state) starts one frame back.
+  if (int64_t(slice.Target) - processor.LocalTacts > slice.Budget) {
+    ReportFrameBound("starts", processor.LocalTacts);
+    processor.LocalTacts = slice.Target - frame;
+  }
+  slice.Start = processor.LocalTacts;
   return slice;
 }
 
+void TComputer::RunSlice(TProcessorDevice& processor, TFrameSlice& slice, int32_t target) {
+  if (processor.LocalTacts >= target) return;
+  // Every instruction takes at least a tact: the budget of FrameBound frames
+  // of tacts never stops a frame that runs as it should.
+  processor.InstructionBudget = std::max<int64_t>(slice.Budget, 0);
+  processor.Execute(target);
+  slice.Budget = std::max<int64_t>(processor.InstructionBudget, 0);
+  processor.InstructionBudget = TProcessorDevice::Unlimited;
+  if (processor.LocalTacts < target && slice.Budget == 0) {
+    ReportFrameBound("ends", processor.LocalTacts);
+    processor.LocalTacts = target;
+  }
+}
+
+void TComputer::ReportFrameBound(const char* what, int64_t tacts) {
+  // A broken machine would report every frame: the first few lines tell the story.
+  if (++BoundReports > 10) return;
+  Log().Write(std::string(ClassName()) + ": the frame " + what + " at tact " + std::to_string(tacts) +
+              ", outside its bound of " + std::to_string(FrameBound) + " frames");
+}
+
 int32_t TComputer::SliceTacts(const TProcessorDevice& processor, const TFrameSlice& slice) {
-  return processor.LocalTacts - slice.Start;
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(processor.LocalTacts) - slice.Start, 0, INT32_MAX));
 }
 
 bool TComputer::FrameComplete(const TProcessorDevice& processor) const { return processor.LocalTacts >= FrameTacts(); }

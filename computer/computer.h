@@ -107,8 +107,13 @@ class TComputer : public TMachine {
   TRgb ApplyMonitor(TRgb colour) const;
   TLeds& Leds() const;
 
+  // A frame never runs more than this many frames' worth of tacts: a corrupt
+  // state, or a fault that keeps setting the processor's clock back, ends the
+  // frame with a log line instead of hanging the program.
+  static constexpr int32_t FrameBound = 4;
+
   // Frame length in tacts: Frequency div the display's frame rate.
-  int32_t FrameTacts() const;
+  int32_t FrameTacts() const override;
 
  protected:
   // How one RunFrame call is run. A call with at least a frame of tacts runs
@@ -121,8 +126,15 @@ class TComputer : public TMachine {
     bool FrameStart = false;
     int32_t Target = 0;  // run the processor until LocalTacts reaches it
     int32_t Start = 0;   // LocalTacts when the slice began, after the rollover
+    int64_t Budget = 0;  // instructions the slice may still run (FrameBound frames of tacts)
   };
   TFrameSlice BeginSlice(TProcessorDevice& processor, int32_t tacts);
+  // Runs the processor until LocalTacts reaches the target (the slice's, or
+  // an earlier one such as the end of a scanline) within the slice's
+  // instruction budget; past the budget the clock is set to the target and
+  // the frame ends there.
+  void RunSlice(TProcessorDevice& processor, TFrameSlice& slice) { RunSlice(processor, slice, slice.Target); }
+  void RunSlice(TProcessorDevice& processor, TFrameSlice& slice, int32_t target);
   // Tacts the slice ran, for RunFrame's result.
   static int32_t SliceTacts(const TProcessorDevice& processor, const TFrameSlice& slice);
   // The processor has reached the end of its frame: draw the rest of the
@@ -130,7 +142,9 @@ class TComputer : public TMachine {
   bool FrameComplete(const TProcessorDevice& processor) const;
 
  private:
+  void ReportFrameBound(const char* what, int64_t tacts);
   TEmActions Help;
+  int BoundReports = 0;  // log lines written about the frame bound
   bool HelpReady = false;
   TDrawDevice* DisplayDevice;
   TSoundDevice* SoundDevice;

@@ -1,6 +1,5 @@
 #include "emulator/emulator_document.h"
 
-#include <filesystem>
 
 #include "computer/computer.h"
 #include "emulator/emulator.h"
@@ -74,12 +73,26 @@ void TEmulatorDocument::SaveTo(TQrWriter& writer) {
   CurrentMachine->SaveState(writer);
 }
 
-void TEmulatorDocument::LoadFrom(TQrReader& reader) {
+void TEmulatorDocument::LoadFrom(TQrTextReader& reader) {
   std::string class_name = reader.ReadString("MachineClassName", "");
   std::string file_name = reader.ReadString("MachineFileName", "");
   int index = Emulator.Catalogue.IndexOf(file_name, class_name);
+  if (index < 0) RecreateMachine(index);  // reports the unknown machine
+  // Every document the program writes holds the machine's state group and,
+  // after it, the settings group; a file without them would only give a
+  // fresh machine.
+  if (!reader.HasGroup("Machine")) throw EFileRefused("SErrorDocumentNoMachine", "Document without the group Machine");
+  if (!reader.HasGroup("Devices")) throw EFileRefused("SErrorFileTruncated", "Document without the group Devices");
   RecreateMachine(index);
   CurrentMachine->LoadState(reader);
+}
+
+void TEmulatorDocument::Refuse(const std::string& file_name, const std::exception& error) {
+  Log().Write("Refused \"" + file_name + "\": " + error.what());
+  const auto* refusal = dynamic_cast<const EFileRefused*>(&error);
+  std::string cause = refusal ? Emulator.Translate(refusal->Cause()) : std::string(error.what());
+  if (dynamic_cast<const EReadError*>(&error)) cause = Emulator.Translate("SErrorFileTruncated");
+  Emulator.Message("SError", Emulator.Translate("SFileRefused") + " \"" + ExtractFileName(file_name) + "\"\n" + cause);
 }
 
 bool TEmulatorDocument::Open(const std::string& file_name, int importer_index) {
@@ -101,8 +114,8 @@ bool TEmulatorDocument::Open(const std::string& file_name, int importer_index) {
   } catch (const EFirmwareMissing&) {
     throw;  // the file may be fine; the machine it needs cannot run
   } catch (const std::exception& e) {
-    Log().Write(std::string("Open failed: ") + e.what());
-    Emulator.Message("SError", "SFormatUndefined");
+    // The cause is named: a file too large, cut short, without a machine, …
+    Refuse(file_name, e);
     return false;
   }
   NewDocument();
@@ -114,11 +127,19 @@ bool TEmulatorDocument::Open(const std::string& file_name, int importer_index) {
 void TEmulatorDocument::Save(const std::string& file_name, int exporter_index) {
   if (exporter_index < 0) exporter_index = ExporterIndex;
   if (exporter_index < 0 || exporter_index >= Exporters().Count()) throw EEmulatorError("No exporter chosen");
-  std::error_code ec;
-  if (Emulator.Common.MakeBackupCopy && std::filesystem::exists(file_name, ec))
-    std::filesystem::copy_file(file_name, ChangeFileExt(file_name, ".BAK"),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-  auto exporter = Exporters().Item(exporter_index).Create(file_name);
+  std::unique_ptr<TEmulatorExporter> exporter;
+  try {
+    exporter = Exporters().Item(exporter_index).Create(file_name);
+  } catch (const EFileRefused& e) {
+    // A read-only file is left alone; the user hears why.
+    Log().Write("Not saved \"" + file_name + "\": " + e.what());
+    Emulator.Message("SError", Emulator.Translate("SFileNotSaved") + " \"" + ExtractFileName(file_name) + "\"\n" +
+                                   Emulator.Translate(e.Cause()));
+    throw EAbort();
+  }
+  // The old file becomes the backup only once the new one is completely
+  // written (the exporter's Commit), never by copying over the old backup.
+  if (Emulator.Common.MakeBackupCopy) exporter->BackupExtension = ".BAK";
   ExporterIndex = exporter_index;
   FileName = file_name;
   Untitled = false;

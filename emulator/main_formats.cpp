@@ -30,21 +30,32 @@ static TDocumentForm DocumentForm(TStream& stream) {
 
 bool TEmulatorMainImporter::Accept(TStream& stream) { return DocumentForm(stream) != TDocumentForm::None; }
 
-void TEmulatorMainImporter::Import(TDocumentContext& context) {
-  auto& document = dynamic_cast<TEmulatorDocument&>(context);
-  switch (DocumentForm(Stream())) {
-    case TDocumentForm::Binary: {
-      TQrGroupBinaryReader reader(&Stream());
-      document.LoadFrom(reader);
-      break;
+std::unique_ptr<TQrTextReader> TEmulatorMainImporter::ReadDocument(TStream& stream) {
+  if (stream.Remaining() > MaxDocumentBytes)
+    throw EFileRefused("SErrorFileTooLarge", "Document larger than " + std::to_string(MaxDocumentBytes) + " bytes");
+  std::unique_ptr<TQrTextReader> reader;
+  try {
+    switch (DocumentForm(stream)) {
+      case TDocumentForm::Binary: reader = std::make_unique<TQrGroupBinaryReader>(&stream); break;
+      case TDocumentForm::Text: reader = std::make_unique<TQrGroupTextReader>(&stream); break;
+      default: throw EEmulatorError("Importer error");
     }
-    case TDocumentForm::Text: {
-      TQrGroupTextReader reader(&Stream());
-      document.LoadFrom(reader);
-      break;
-    }
-    default: throw EEmulatorError("Importer error");
+  } catch (const EReadError&) {
+    throw EFileRefused("SErrorFileTruncated", "Document ends inside a record");
   }
+  // Every document the program writes closes its groups and ends its last
+  // line; the machine's groups are checked once the machine is known.
+  if (!reader->Complete()) throw EFileRefused("SErrorFileTruncated", "Document ends early");
+  return reader;
+}
+
+void TEmulatorMainImporter::ImportFrom(TStream& stream, TEmulatorDocument& document) {
+  std::unique_ptr<TQrTextReader> reader = ReadDocument(stream);
+  document.LoadFrom(*reader);
+}
+
+void TEmulatorMainImporter::Import(TDocumentContext& context) {
+  ImportFrom(Stream(), dynamic_cast<TEmulatorDocument&>(context));
 }
 
 void TEmulatorMainBinaryExporter::Export(TDocumentContext& context) {

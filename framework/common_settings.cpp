@@ -70,6 +70,7 @@ void TCommonSettings::Load(TQrReader& r) {
   ToolBarShow = r.ReadBoolean("ToolBarShow", ToolBarShow);
   StatusBarShow = r.ReadBoolean("StatusBarShow", StatusBarShow);
   RomPath = r.ReadString("RomPath", RomPath);
+  InsertedDiskImages.Load(r, "InsertedDiskImages", MaxInsertedDiskImages);
   r.EndGroup("Common");
 }
 
@@ -101,6 +102,7 @@ void TCommonSettings::Save(TQrWriter& w) const {
   w.WriteBoolean("ToolBarShow", ToolBarShow);
   w.WriteBoolean("StatusBarShow", StatusBarShow);
   w.WriteString("RomPath", RomPath);
+  InsertedDiskImages.Save(w, "InsertedDiskImages");
   w.EndGroup("Common");
 }
 
@@ -117,6 +119,31 @@ std::string TCommonSettings::ProgrammesFolder() const {
 
 std::string TCommonSettings::FloppiesFolder() const {
   return DefaultFloppiesDirectory ? Folders().FloppiesFolder() : CustomFloppiesDirectory;
+}
+
+// The path with every symbolic link and "." or ".." resolved, so a name
+// cannot reach outside a folder through a link; empty when that fails.
+static std::string RealPath(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
+  return error ? std::string() : real.string();
+}
+
+bool TCommonSettings::DiskImageTrusted(const std::string& file_name) const {
+  const std::string real = RealPath(file_name);
+  if (real.empty()) return false;
+  const std::string folder = RealPath(FloppiesFolder());
+  if (!folder.empty() && real.size() > folder.size() && real.compare(0, folder.size(), folder) == 0 &&
+      (folder.back() == '/' || real[folder.size()] == '/'))
+    return true;
+  // Exact names: on a case-sensitive file system "A.img" is not "a.img".
+  const auto& names = InsertedDiskImages.Items();
+  return std::find(names.begin(), names.end(), real) != names.end();
+}
+
+void TCommonSettings::AddInsertedDiskImage(const std::string& file_name) {
+  const std::string real = RealPath(file_name);
+  if (!real.empty()) InsertedDiskImages.Add(real, MaxInsertedDiskImages);
 }
 
 void TWindowPlacement::Load(TQrReader& r) {

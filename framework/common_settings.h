@@ -52,6 +52,10 @@ struct TCommonSettings {
   bool ToolBarShow = true;
   bool StatusBarShow = true;
   std::string RomPath;  // extra firmware folders, colon-separated
+  // Disk images the user inserted (full paths, links followed), most recent
+  // first: documents naming them attach them writable.
+  static constexpr int MaxInsertedDiskImages = 256;
+  TRecentList InsertedDiskImages;
 
   TCommonSettings();
   // Reads group "Common" with the current values as defaults; custom folders
@@ -63,6 +67,9 @@ struct TCommonSettings {
   void AddRecentFolder(const std::string& name);
   std::string ProgrammesFolder() const;
   std::string FloppiesFolder() const;
+  // A disk image in the Floppies folder (links followed) or inserted before.
+  bool DiskImageTrusted(const std::string& file_name) const;
+  void AddInsertedDiskImage(const std::string& file_name);
 };
 
 // A window's position and size in the settings file.

@@ -15,6 +15,17 @@ class EReadError : public EEmulatorError {
   EReadError() : EEmulatorError("Stream read error") {}
 };
 
+// A file refused for a reason the user is told: Cause is a language
+// identifier ("SErrorFileTooLarge"); the message is the log's English text.
+class EFileRefused : public EEmulatorError {
+ public:
+  EFileRefused(std::string cause, const std::string& message) : EEmulatorError(message), Why(std::move(cause)) {}
+  const std::string& Cause() const { return Why; }
+
+ private:
+  std::string Why;
+};
+
 // A machine's firmware files are not found; the text names them and where
 // to put them. The machine is not built (it would only run black).
 class EFirmwareMissing : public EEmulatorError {

@@ -16,7 +16,7 @@ TEmulatorExporter::TEmulatorExporter(const std::string& file_name) {
   File = std::make_unique<TSafeFileStream>(file_name);
 }
 
-void TEmulatorExporter::Commit() { static_cast<TSafeFileStream&>(*File).Commit(); }
+void TEmulatorExporter::Commit() { static_cast<TSafeFileStream&>(*File).Commit(BackupExtension); }
 
 template <class T>
 void TFormatList<T>::Add(const T& item) {

@@ -55,7 +55,10 @@ class TEmulatorExporter : public TEmulatorFiler {
   // only when the export completes.
   explicit TEmulatorExporter(const std::string& file_name);
   virtual void Export(TDocumentContext& context) = 0;
+  // Puts the written file in place (TSafeFileStream::Commit), keeping the
+  // file it replaces as a backup when BackupExtension is set.
   void Commit();
+  std::string BackupExtension;
 };
 
 // A registered format class: its class operations as plain functions.

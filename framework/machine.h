@@ -41,6 +41,9 @@ class TMachine {
   TDevice* FindDeviceByName(const std::string& name) const;
 
   int32_t Frequency() const { return Clock; }
+  // Tacts of one frame; 0 for a machine that does not run in frames (the
+  // bare processor harnesses), whose counters keep their types' ranges.
+  virtual int32_t FrameTacts() const { return 0; }
   bool StepMode() const { return Stepping; }
   int32_t StepTacts() const { return SliceTacts; }
   bool Active() const { return Running; }

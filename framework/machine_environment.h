@@ -45,6 +45,12 @@ class TMachineEnvironment {
   // A problem the machine met on its own (a firmware file it cannot read):
   // written to the debug log; the program also shows it to the user.
   virtual void ReportProblem(const std::string& text);
+  // May a disk image that a document names be written to? Only one in the
+  // user's Floppies folder or one the user has inserted in this program
+  // before; the default environment trusts none.
+  virtual bool DiskImageTrusted(const std::string& file_name) { return false; }
+  // The user inserted this disk image (or lifted its lock): trust it from now on.
+  virtual void DiskImageInserted(const std::string& file_name) {}
   // The machine of the open document, for the formats whose recognition
   // depends on it; none by default.
   virtual TMachine* CurrentMachine() { return nullptr; }

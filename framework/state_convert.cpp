@@ -2,33 +2,36 @@
 
 #include "framework/text_util.h"
 
-static void WriteItems(const TEmulatorGroupItem& group, bool from_text, TQrWriter& writer) {
-  for (auto& child : group.Children) {
-    const TEmulatorGroupItem& item = *child;
+static void WriteItems(const TQrTextReader& reader, uint32_t group, bool from_text, TQrWriter& writer) {
+  for (uint32_t child = reader.Item(group).FirstChild; child; child = reader.Item(child).Next) {
+    const TStateItem& item = reader.Item(child);
+    const std::string_view name = reader.NameOf(item);
     switch (item.Kind) {
-      case TEmulatorGroupItem::TKind::Empty:
-        writer.BeginGroup(item.Name);
-        WriteItems(item, from_text, writer);
-        writer.EndGroup(item.Name);
+      case TStateItem::TKind::Group:
+        writer.BeginGroup(name);
+        WriteItems(reader, child, from_text, writer);
+        writer.EndGroup(name);
         break;
-      case TEmulatorGroupItem::TKind::Integer: writer.WriteInteger(item.Name, item.Integer); break;
-      case TEmulatorGroupItem::TKind::Boolean: writer.WriteBoolean(item.Name, item.Boolean); break;
-      case TEmulatorGroupItem::TKind::Bytes:
+      case TStateItem::TKind::Integer: writer.WriteInteger(name, static_cast<int32_t>(item.ValueAt)); break;
+      case TStateItem::TKind::Boolean: writer.WriteBoolean(name, item.ValueAt != 0); break;
+      default: {
+        const std::string text = reader.ValueText(item);
         if (!from_text) {
-          writer.WriteString(item.Name, item.Bytes);
-        } else if (!item.Bytes.empty() && item.Bytes.front() == '"') {
-          writer.WriteString(item.Name, UnescapeStateString(item.Bytes));
-        } else if (auto value = ParseInteger(item.Bytes)) {
-          writer.WriteInteger(item.Name, *value);
+          writer.WriteString(name, text);
+        } else if (!text.empty() && text.front() == '"') {
+          writer.WriteString(name, UnescapeStateString(text));
+        } else if (auto value = ParseInteger(text)) {
+          writer.WriteInteger(name, *value);
         } else {
-          writer.WriteString(item.Name, item.Bytes);
+          writer.WriteString(name, text);
         }
         break;
+      }
     }
   }
 }
 
 void WriteStateTree(const TQrTextReader& reader, TQrWriter& writer) {
   bool from_text = dynamic_cast<const TQrGroupTextReader*>(&reader) != nullptr;
-  WriteItems(reader.Root(), from_text, writer);
+  WriteItems(reader, 0, from_text, writer);
 }

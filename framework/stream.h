@@ -72,11 +72,22 @@ class TFileStream : public TStream {
 
 // Writes into a temporary file beside the target; Commit renames it over the
 // target, so a crash or a full disk never leaves a truncated file behind.
+// A target that is a symbolic link is followed: the file it names is
+// replaced and the link stays. The new file keeps the permissions (and,
+// where allowed, the owner) of the file it replaces; a new file gets the
+// permissions the umask leaves. A target without write permission is
+// refused (EFileRefused, "SErrorFileReadOnly") before anything is written.
 class TSafeFileStream : public TFileStream {
  public:
   explicit TSafeFileStream(const std::string& path);
   ~TSafeFileStream() override;
-  void Commit();
+  // Puts the new file in place. With a backup extension (".BAK") the file
+  // it replaces becomes the backup of that extension, by a hard link (or a
+  // rename where the file system has none) made only once the new file is
+  // completely on disk: a failed write leaves the old file and the old
+  // backup as they were.
+  void Commit(const std::string& backup_extension = {});
+  // The file that is replaced: the path given, with symbolic links followed.
   const std::string& TargetPath() const { return Target; }
 
  private:

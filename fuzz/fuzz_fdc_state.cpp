@@ -2,10 +2,12 @@
 // commands on it. Written sectors are never stored back into image files.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "chips/floppy/kr1818vg93.h"
 #include "framework/machine.h"
+#include "framework/machine_environment.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
@@ -24,7 +26,15 @@ class TFdcMachine : public TMachine {
   TKR1818VG93* Fdc;
 };
 
+// The image the seed names counts as the user's own, so commands may write it.
+class TFuzzEnvironment : public TMachineEnvironment {
+ public:
+  bool DiskImageTrusted(const std::string& file_name) override { return file_name == ImagePath; }
+};
+
 bool MakeImage() {
+  static TFuzzEnvironment environment;
+  SetMachineEnvironment(&environment);
   std::vector<uint8_t> image(2 * 2 * 16 * 256);
   for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 31);
   WriteWholeFile(ImagePath, image.data(), image.size());

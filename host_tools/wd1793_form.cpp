@@ -36,6 +36,12 @@ TWD1793Form::TWD1793Form() : TToolForm("TWD1793Form", "SWD1793FormCaption", "SWD
       if (!Updating && Controller) Controller->Disk(drive).WriteProtected = on;
       Refresh();
     });
+    d.Locked = new QCheckBox;
+    d.Locked->setObjectName("Locked" + suffix);
+    connect(d.Locked, &QCheckBox::toggled, this, [this, drive](bool on) {
+      if (!Updating && Controller && !on) Controller->Disk(drive).Unlock();
+      Refresh();
+    });
     d.Load = new QPushButton;
     d.Load->setObjectName("Load" + suffix);
     connect(d.Load, &QPushButton::clicked, this, [this, drive] { LoadDisk(drive); });
@@ -47,9 +53,10 @@ TWD1793Form::TWD1793Form() : TToolForm("TWD1793Form", "SWD1793FormCaption", "SWD
     grid->addWidget(d.NameLabel, 1, 0);
     grid->addWidget(d.Name, 1, 1, 1, 2);
     grid->addWidget(d.WriteProtected, 2, 0, 1, 3);
-    grid->addWidget(d.Load, 3, 1);
-    grid->addWidget(d.Eject, 3, 2);
-    grid->setRowStretch(4, 1);
+    grid->addWidget(d.Locked, 3, 0, 1, 3);
+    grid->addWidget(d.Load, 4, 1);
+    grid->addWidget(d.Eject, 4, 2);
+    grid->setRowStretch(5, 1);
     Tabs->addTab(d.Page, QString());
   }
   Retranslate();
@@ -62,6 +69,8 @@ void TWD1793Form::Retranslate() {
     d.FolderLabel->setText(Tr("SWD1793Folder"));
     d.NameLabel->setText(Tr("SWD1793FileName"));
     d.WriteProtected->setText(Tr("SWD1793WriteProtected"));
+    d.Locked->setText(Tr("SWD1793Locked"));
+    d.Locked->setToolTip(Tr("SWD1793LockedHint"));
     d.Load->setText(Tr("SWD1793Load"));
     d.Eject->setText(Tr("SWD1793Eject"));
   }
@@ -126,6 +135,9 @@ void TWD1793Form::Refresh() {
     d.Name->setText(QString::fromStdString(file.empty() ? std::string() : ExtractFileName(file)));
     d.WriteProtected->setEnabled(Controller != nullptr);
     d.WriteProtected->setChecked(Controller && Controller->Disk(drive).WriteProtected);
+    const bool locked = loaded && Controller->Disk(drive).IsLocked();
+    d.Locked->setChecked(locked);
+    d.Locked->setEnabled(locked);
     d.Load->setEnabled(Controller != nullptr);
     d.Eject->setEnabled(loaded);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The disk drive window: disk images in drives A and B of the machine's
-// floppy controller, with their write protection.
+// floppy controller, with their write protection and the lock of a disk a
+// document attached from outside the Floppies folder.
 #include "host_tools/tool_form.h"
 
 class QCheckBox;
@@ -34,6 +35,7 @@ class TWD1793Form : public TToolForm {
     QLabel* NameLabel;
     QLabel* Name;
     QCheckBox* WriteProtected;
+    QCheckBox* Locked;  // checked while locked; unchecking lifts the lock
     QPushButton* Load;
     QPushButton* Eject;
   };

@@ -5,7 +5,10 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <fstream>
+#include <utility>
 
+#include "framework/state_reader.h"
+#include "framework/state_writer.h"
 #include "framework/stream.h"
 #include "host_tools/covox_form.h"
 #include "host_tools/speaker_form.h"
@@ -197,6 +200,43 @@ TEST_F(DeviceFormsTest, DiskDriveLoadsOnlyImagesOfAKnownSize) {
   Child<QPushButton>(form, "Eject1")->click();
   EXPECT_FALSE(disk.HasBytes());
   EXPECT_EQ(Label(form, "Name1"), "");
+}
+
+TEST_F(DeviceFormsTest, DiskDriveShowsTheLockOfADocumentsDiskAndLiftsIt) {
+  TWD1793Form form;
+  form.Connect(Devices);
+  EXPECT_FALSE(Child<QCheckBox>(form, "Locked0")->isEnabled()) << "no disk, no lock";
+  std::string image = PathOf("found.img");
+  WriteFile(image, std::vector<uint8_t>(655360, 0xE5));
+  // A document names the image; the test's environment trusts no folder.
+  TMemoryStream stream;
+  {
+    TQrTextWriter writer(&stream);
+    writer.BeginGroup("Machine");
+    writer.BeginGroup("FDC");
+    writer.BeginGroup("Disk0");
+    const std::pair<const char*, int32_t> geometry[] = {
+        {"BytesPerSector", 256}, {"SectorsPerTrack", 16}, {"TracksPerSide", 80}, {"SidesPerDisk", 2}};
+    for (auto [key, value] : geometry) writer.WriteInteger(key, value);
+    writer.WriteBoolean("WriteProtected", false);
+    writer.WriteString("FileName", image);
+    writer.EndGroup("Disk0");
+    writer.EndGroup("FDC");
+    writer.EndGroup("Machine");
+  }
+  stream.Seek(0);
+  TQrGroupTextReader reader(&stream);
+  Devices.LoadState(reader);
+  form.Refresh();
+  TVGDisk& disk = Devices.Fdc->Disk(0);
+  ASSERT_TRUE(disk.IsLocked());
+  auto* locked = Child<QCheckBox>(form, "Locked0");
+  EXPECT_TRUE(locked->isChecked());
+  EXPECT_TRUE(locked->isEnabled());
+  locked->setChecked(false);
+  EXPECT_FALSE(disk.IsLocked()) << "the user lifted the lock";
+  EXPECT_FALSE(disk.IsWriteProtected());
+  EXPECT_FALSE(locked->isEnabled());
 }
 
 TEST_F(DeviceFormsTest, EjectingADiskWhoseChangesCannotBeWrittenSaysWhyAndKeepsTheDisk) {

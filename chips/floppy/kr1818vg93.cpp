@@ -106,7 +106,7 @@ void TKR1818VG93::RebuildSectors() {
 
 void TKR1818VG93::LoadDisk(int drive, const std::string& file_name, int bytes_per_sector, int sides,
                            int tracks_per_side, int sectors_per_track) {
-  Disks.at(size_t(drive)).LoadImage(file_name, bytes_per_sector, sides, tracks_per_side, sectors_per_track);
+  Disks.at(size_t(drive)).Insert(file_name, bytes_per_sector, sides, tracks_per_side, sectors_per_track);
   CacheTrack(Drive, CurrentDisk().Track, Side, false);
 }
 

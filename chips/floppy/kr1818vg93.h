@@ -42,8 +42,9 @@ class TKR1818VG93 : public TDevice {
     LoadDisk(0, file_name, bytes_per_sector, sides, tracks_per_side, sectors_per_track);
   }
   void EjectDisk0() { EjectDisk(0); }
-  // Any drive (0..3); the track under the head is cached again. Ejecting
-  // stores what was written into the image file first.
+  // Any drive (0..3): the user puts a disk in (TVGDisk::Insert), and the
+  // track under the head is cached again. Ejecting stores what was written
+  // into the image file first.
   void LoadDisk(int drive, const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
                 int sectors_per_track);
   void EjectDisk(int drive);

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "framework/debug_log.h"
 #include "framework/errors.h"
+#include "framework/folders.h"
+#include "framework/machine_environment.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
+#include "framework/text_util.h"
 
 namespace {
 // Bytes of one converted track besides the sector data.
@@ -59,6 +63,7 @@ void TVGDisk::Clear() {
   TrackBytes = 0;
   Dirty = false;
   ReadOnlyFile = false;
+  Locked = false;
   ++Changes;
 }
 
@@ -111,6 +116,53 @@ void TVGDisk::LoadImage(const std::string& file_name, int bytes_per_sector, int 
   ReadOnlyFile = access(file_name.c_str(), W_OK) != 0 ||
                  (stat(file_name.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0);
   Convert(image);
+}
+
+void TVGDisk::Insert(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
+                     int sectors_per_track) {
+  LoadImage(file_name, bytes_per_sector, sides, tracks_per_side, sectors_per_track);
+  if (HasBytes()) Unlock();
+}
+
+void TVGDisk::Unlock() {
+  Locked = false;
+  if (!FileName.empty()) MachineEnvironment().DiskImageInserted(FileName);
+}
+
+bool TVGDisk::IsImageExtension(const std::string& file_name) {
+  static const char* const extensions[] = {".img", ".odi", ".fdd", ".trd"};
+  const std::string extension = ExtractFileExt(file_name);
+  return std::any_of(std::begin(extensions), std::end(extensions),
+                     [&](const char* e) { return SameText(extension, e); });
+}
+
+void TVGDisk::AttachNamed(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
+                          int sectors_per_track) {
+  if (file_name.empty() || file_name == FileName) {
+    // The disk in the drive stays as it is (and keeps its lock); no name empties the drive.
+    if (file_name.empty()) Eject();
+    return;
+  }
+  const bool trusted = MachineEnvironment().DiskImageTrusted(file_name);
+  if (!trusted) {
+    // Only a regular file with a disk image's extension, whole tracks long and
+    // no longer than the disk, is read at all.
+    struct stat info {};
+    const int64_t track = int64_t(bytes_per_sector) * sectors_per_track;
+    const int64_t capacity = track * tracks_per_side * sides;
+    const bool fits = stat(file_name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && track > 0 &&
+                      info.st_size > 0 && info.st_size % track == 0 && info.st_size <= capacity;
+    if (!fits || !IsImageExtension(file_name)) {
+      Log().Write("TVGDisk: not a disk image, not attached: " + file_name);
+      Eject();
+      return;
+    }
+  }
+  LoadImage(file_name, bytes_per_sector, sides, tracks_per_side, sectors_per_track);
+  if (HasBytes() && !trusted) {
+    Locked = true;
+    Log().Write("TVGDisk: attached write-protected (outside the Floppies folder): " + file_name);
+  }
 }
 
 void TVGDisk::Convert(const std::vector<uint8_t>& image) {
@@ -216,18 +268,15 @@ std::vector<uint8_t> TVGDisk::BuildImage() const {
 
 void TVGDisk::Flush() {
   if (!Dirty || FileName.empty()) return;
-  if (ReadOnlyFile || !PersistWrites) {
+  if (ReadOnlyFile || Locked || !PersistWrites) {
     Dirty = false;
     return;
   }
   std::vector<uint8_t> image = BuildImage();
-  std::error_code error;
-  std::filesystem::copy_file(FileName, std::filesystem::path(FileName).replace_extension(".BAK"),
-                             std::filesystem::copy_options::overwrite_existing, error);
-  if (error) throw EEmulatorError("Cannot keep a backup of " + FileName + ": " + error.message());
+  // The old image becomes the ".BAK" once the new one is completely written.
   TSafeFileStream file(FileName);
   file.Write(image.data(), image.size());
-  file.Commit();
+  file.Commit(".BAK");
   Original = std::move(image);
   Dirty = false;
 }
@@ -256,5 +305,5 @@ void TVGDisk::LoadState(TQrReader& reader, std::string_view group) {
   Track = std::clamp(reader.ReadInteger("Track", Track), 0, MaxCylinders - 1);
   Motor = std::max<int64_t>(reader.ReadInt64("Motor", Motor), 0);
   reader.EndGroup(group);
-  LoadImage(name, bytes, sides, tracks, sectors);
+  AttachNamed(name, bytes, sides, tracks, sectors);
 }

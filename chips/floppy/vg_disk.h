@@ -45,6 +45,14 @@ class TVGDisk {
   // leaves the drive empty. The file already in the drive is not reloaded.
   void LoadImage(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
                  int sectors_per_track);
+  // The user puts a disk in (a drive window): LoadImage, and the file is
+  // trusted from now on, so documents naming it attach it unlocked.
+  void Insert(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
+              int sectors_per_track);
+  // The user lifts the lock of a disk a document attached; the file is trusted from now on.
+  void Unlock();
+  // The file extensions of disk images.
+  static bool IsImageExtension(const std::string& file_name);
   // Writes the disk back when it was written to, then empties the drive.
   // A failed write throws and keeps the disk in the drive.
   void Eject();
@@ -56,7 +64,11 @@ class TVGDisk {
   void LoadState(TQrReader& reader, std::string_view group);
 
   bool HasBytes() const { return !Bytes.empty(); }
-  bool IsWriteProtected() const { return WriteProtected || ReadOnlyFile; }
+  bool IsWriteProtected() const { return WriteProtected || ReadOnlyFile || Locked; }
+  // Attached by a document from outside the user's Floppies folder and never
+  // inserted by the user: the machine cannot write it and nothing goes back
+  // into the file.
+  bool IsLocked() const { return Locked; }
   bool IsDirty() const { return Dirty; }
   // Changes whenever the drive gets other bytes (load, eject), so a cached
   // track of the old disk is never used again.
@@ -80,6 +92,10 @@ class TVGDisk {
 
  private:
   void Clear();
+  // A file a document names is attached only when it looks like a disk image
+  // of the geometry the document gives (or the user trusts it).
+  void AttachNamed(const std::string& file_name, int bytes_per_sector, int sides, int tracks_per_side,
+                   int sectors_per_track);
   void Convert(const std::vector<uint8_t>& image);
   std::vector<uint8_t> BuildImage() const;
 
@@ -90,6 +106,7 @@ class TVGDisk {
   int32_t TrackBytes = 0;         // length of every converted track
   bool Dirty = false;
   bool ReadOnlyFile = false;
+  bool Locked = false;
   uint32_t Changes = 0;
 };
 

@@ -57,7 +57,7 @@
 #define I8080_CMP(v) Cmp(v)
 
 void TIntel8080::Execute(int32_t target) {
-  while (LocalTacts < target) {
+  while (Running(target)) {
     uint8_t opcode = FetchByte();
     LocalTacts += TactTable[opcode];
     switch (opcode) {

@@ -17,7 +17,7 @@ void TK1801VM1::Execute(int32_t target) {
   SliceEnd = target;
   const bool fetch_hook = OnFetch.Assigned();
   const uint16_t hook_span = static_cast<uint16_t>(FetchHookLast - FetchHookFirst);
-  while (LocalTacts < target) {
+  while (Running(target)) {
     if (Pending) [[unlikely]] {
       if (ServePending()) continue;
       // Nothing that qualified: a WAIT goes on waiting.

@@ -399,7 +399,7 @@ template <int M>
 void TMOS6502::Run(int32_t target) {
   SliceStart = LocalTacts;
   SliceTarget = target;
-  while (LocalTacts < target) ExecuteInstruction<M>();
+  while (Running(target)) ExecuteInstruction<M>();
 }
 
 void TMOS6502::Execute(int32_t target) {

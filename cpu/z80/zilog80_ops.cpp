@@ -9,7 +9,7 @@ using namespace z80detail;
 #define Z80_REP8(M, base) M(base) M(base + 1) M(base + 2) M(base + 3) M(base + 4) M(base + 5) M(base + 6) M(base + 7)
 
 void TZilog80::Execute(int32_t target) {
-  while (LocalTacts < target) {
+  while (Running(target)) {
     ++RC;
     OpcodeFetch = true;
     uint8_t op = ReadByte(PC++);

@@ -137,9 +137,9 @@ void TCommodore64::WriteIO(uint16_t address, uint8_t value) {
 // lines are sampled. IRQ is a level: it is offered after every line while
 // CIA1 or the video chip holds it, and taken once I is clear.
 int32_t TCommodore64::RunFrame(int32_t tacts) {
-  const TFrameSlice slice = BeginSlice(*Cpu, tacts);
+  TFrameSlice slice = BeginSlice(*Cpu, tacts);
   while (Cpu->LocalTacts < slice.Target) {
-    Cpu->Execute(TVIC::TactsPerLine, true);
+    RunSlice(*Cpu, slice, Cpu->LocalTacts + TVIC::TactsPerLine);
     const int32_t counted = Vic->LineStep();
     Cia1->Advance(counted);
     Cia2->Advance(counted);

@@ -176,7 +176,7 @@ void TColecoVision::SetNMI60Hertz(bool on) {
 int32_t TColecoVision::RunFrame(int32_t tacts) {
   TFrameSlice slice = BeginSlice(*Cpu, tacts);
   if (slice.FrameStart && Video->RaiseFrameFlag()) Cpu->NonMaskableInterrupt();
-  Cpu->Execute(slice.Target);
+  RunSlice(*Cpu, slice);
   if (FrameComplete(*Cpu)) Video->Draw(*Display()->MainSurface());
   return SliceTacts(*Cpu, slice);
 }

@@ -148,7 +148,7 @@ int32_t TZXSpectrum48::RunFrame(int32_t tacts) {
     AdvanceFlash();
     Cpu->Interrupt();
   }
-  Cpu->Execute(slice.Target);
+  RunSlice(*Cpu, slice);
   UpdateScreen(FrameComplete(*Cpu));
   return SliceTacts(*Cpu, slice);
 }

@@ -1,6 +1,7 @@
 #include "machines/test/script_processor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "framework/state_reader.h"
@@ -13,7 +14,7 @@ void TScriptProcessor::SetTone(uint8_t port, int32_t clock_hz, int32_t hz) {
 }
 
 void TScriptProcessor::Execute(int32_t target) {
-  while (LocalTacts < target) {
+  while (Running(target)) {
     for (bool done = false; !done;) {
       done = true;
       if (NextStep < Program.size() && Program[NextStep].Tact <= LocalTacts) {
@@ -55,8 +56,18 @@ void TScriptProcessor::LoadState(TQrReader& reader) {
   TProcessorDevice::LoadState(reader);
   int32_t step = reader.ReadInteger("NextStep", static_cast<int32_t>(NextStep));
   NextStep = static_cast<size_t>(std::clamp<int64_t>(step, 0, static_cast<int64_t>(Program.size())));
-  // Kept where k * clock still fits in 64 bits, whatever a state file says.
-  const int64_t limit = INT64_MAX / std::max<int64_t>(ToneClock, 1);
-  ToneIndex = std::clamp<int64_t>(reader.ReadInt64("ToneIndex", ToneIndex), 1, limit);
+  // Kept within two edges of the clock, whatever a state file says: an index
+  // far behind it would have the processor catch up edge by edge, for ages.
+  int64_t low = 1, high = INT64_MAX;
+  if (ToneHz > 0 && ToneClock > 0) {
+    const int64_t d = 2 * int64_t(ToneHz);
+    const int64_t limit = d > ToneClock ? INT64_MAX : INT64_MAX / ToneClock * d;  // ToneTime stays in 64 bits
+    const long double now = static_cast<long double>(std::max<int64_t>(TotalTacts(), 0));
+    const long double due = std::floor(now * 2 * ToneHz / ToneClock) + 1;  // the next edge's index
+    const long double top = static_cast<long double>(limit / 2);
+    low = static_cast<int64_t>(std::clamp<long double>(due - 2, 1, top));
+    high = static_cast<int64_t>(std::clamp<long double>(due + 2, 1, top));
+  }
+  ToneIndex = std::clamp<int64_t>(reader.ReadInt64("ToneIndex", ToneIndex), low, high);
   ToneLevel = reader.ReadBoolean("ToneLevel", ToneLevel);
 }

@@ -39,7 +39,11 @@ class TScriptProcessor : public TProcessorDevice {
   void LoadState(TQrReader& reader) override;
 
  private:
-  int64_t ToneTime(int64_t k) const { return k * ToneClock / (2 * int64_t(ToneHz)); }
+  // k * clock / (2 * hz), rounded down, without forming k * clock.
+  int64_t ToneTime(int64_t k) const {
+    const int64_t d = 2 * int64_t(ToneHz);
+    return k / d * ToneClock + k % d * ToneClock / d;
+  }
   void Out(uint8_t port, uint8_t value) {
     if (WritePort) WritePort(WriteObject, port, value);
   }

@@ -80,7 +80,7 @@ int32_t TTestComputer::RunFrame(int32_t tacts) {
     NextPixel = 0;
     Cpu->Interrupt();
   }
-  Cpu->Execute(slice.Target);
+  RunSlice(*Cpu, slice);
   DrawTo(FrameComplete(*Cpu) ? FrameTacts() : Cpu->LocalTacts);
   return SliceTacts(*Cpu, slice);
 }

@@ -95,6 +95,17 @@ TEST_F(RunnerTest, UnknownFilesAndMachinesEndWithCodeThree) {
   EXPECT_EQ(RunVarnix("--machine TTestComputer --keys 5:press:A").Code, 2);
 }
 
+TEST_F(RunnerTest, ARefusedDocumentNamesItsCauseOnStandardError) {
+  auto save = RunVarnix("--machine TTestComputer --frames 2 --save-state " + Dir + "whole.vx --text");
+  ASSERT_EQ(save.Code, 0) << save.Output;
+  auto bytes = ReadWholeFile(Dir + "whole.vx");
+  WriteWholeFile(Dir + "cut.vx", bytes.data(), bytes.size() / 2);
+  auto cut = RunVarnix("--load-state " + Dir + "cut.vx");
+  EXPECT_EQ(cut.Code, 3);
+  EXPECT_NE(cut.Output.find("cut.vx"), std::string::npos) << cut.Output;
+  EXPECT_NE(cut.Output.find("ends early"), std::string::npos) << cut.Output;
+}
+
 TEST_F(RunnerTest, DebugLogTracesTheMainOperations) {
   auto run = RunVarnix("--home " + Dir + "home --machine TTestComputer --frames 2 --save-state " + Dir + "s.vx");
   ASSERT_EQ(run.Code, 0) << run.Output;

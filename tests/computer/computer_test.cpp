@@ -4,6 +4,7 @@
 #include "computer/computer.h"
 #include "framework/machine_environment.h"
 #include "framework/machine_registry.h"
+#include "framework/processor_device.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
@@ -46,6 +47,35 @@ class TSliceComputer : public TComputer {
   }
   TScriptProcessor* Cpu;
   int FrameStarts = 0;
+};
+
+// A processor with a fault: every hundredth instruction sets its clock back
+// by half a frame, so its clock never reaches the frame's end.
+class TSetBackProcessor : public TProcessorDevice {
+ public:
+  using TProcessorDevice::TProcessorDevice;
+  void Execute(int32_t target) override {
+    while (Running(target)) {
+      LocalTacts += 4;
+      if (++Instructions % 100 == 0) LocalTacts -= 1000;
+    }
+  }
+  int64_t Instructions = 0;
+};
+
+class TFaultyComputer : public TComputer {
+ public:
+  TFaultyComputer() {
+    SetFrequency(100000);  // 2000 tacts per frame
+    Cpu = CreateDevice<TSetBackProcessor>("Processor");
+  }
+  const char* ClassName() const override { return "TFaultyComputer"; }
+  int32_t RunFrame(int32_t tacts) override {
+    TFrameSlice slice = BeginSlice(*Cpu, tacts);
+    RunSlice(*Cpu, slice);
+    return SliceTacts(*Cpu, slice);
+  }
+  TSetBackProcessor* Cpu;
 };
 
 // The test computer as the catalogue builds it: registered class, then reset.
@@ -198,6 +228,22 @@ TEST(Computer, StepModeRunsSlicesAndStartsFramesOnlyAfterAWholeFrame) {
   EXPECT_EQ(computer.FrameStarts, 3);
   EXPECT_EQ(computer.Cpu->LocalTacts, 2000);
   EXPECT_EQ(computer.Cpu->GlobalTacts, 4000);
+}
+
+TEST(Computer, AFrameEndsAtItsBound) {
+  TFaultyComputer computer;
+  computer.Reset();
+  const int64_t bound = int64_t(TComputer::FrameBound) * computer.FrameTacts();
+  for (int frame = 0; frame < 3; ++frame) {
+    const int64_t before = computer.Cpu->Instructions;
+    EXPECT_EQ(computer.RunFrame(2000), 2000) << "the frame ends at its end";
+    EXPECT_LE(computer.Cpu->Instructions - before, bound);
+    EXPECT_EQ(computer.Cpu->InstructionBudget, TProcessorDevice::Unlimited) << "outside frames nothing is limited";
+  }
+  // A clock far back (a corrupt state) starts the frame one frame back.
+  computer.Cpu->LocalTacts = INT32_MIN;
+  EXPECT_EQ(computer.RunFrame(2000), 2000);
+  EXPECT_EQ(computer.Cpu->LocalTacts, 2000);
 }
 
 TEST(Computer, SlicedFramesDrawAndSoundLikeWholeFrames) {

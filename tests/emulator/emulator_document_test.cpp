@@ -2,6 +2,9 @@
 
 #include "tests/support/test_paths.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -171,6 +174,90 @@ TEST_F(DocumentTest, AutomaticDocumentRestoresAndCorruptOneFallsBack) {
     EXPECT_EQ(static_cast<TDocTestMachine*>(emulator.Document.Machine())->Counter->Value, 0);
   }
   EXPECT_TRUE(Host.Messages.empty()) << "the start-up fallback is silent";
+}
+
+TEST_F(DocumentTest, RefusedDocumentsNameTheirCauseAndKeepTheMachine) {
+  TEmulator emulator(Host, nullptr);
+  emulator.SetMachineIndex(0);
+  auto* machine = dynamic_cast<TDocTestMachine*>(emulator.Document.Machine());
+  machine->Counter->Value = 42;
+  const std::string text_path = Root + "home/whole.vx", binary_path = Root + "home/whole.bin.vx";
+  emulator.SaveDocumentAs(text_path, Exporters().IndexOf("TEmulatorMainTextExporter"));
+  emulator.SaveDocumentAs(binary_path, Exporters().IndexOf("TEmulatorMainBinaryExporter"));
+  const std::string text = ReadText(text_path), binary = ReadText(binary_path);
+  machine->Counter->Value = 7;
+
+  const std::string machine_group = text.substr(0, text.find("group Devices"));
+  struct Case {
+    std::string name, content, cause;
+  } cases[] = {
+      {"half_line", text.substr(0, text.size() / 2), "SErrorFileTruncated"},
+      {"open_group", machine_group, "SErrorFileTruncated"},
+      {"half_binary", binary.substr(0, binary.size() / 2), "SErrorFileTruncated"},
+      {"binary_record", binary.substr(0, binary.size() - 3), "SErrorFileTruncated"},
+      {"first_line", text.substr(0, text.find("\r\n") + 2), "SErrorDocumentNoMachine"},
+      {"large", text, "SErrorFileTooLarge"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Root + "home/" + c.name + ".vx";
+    WriteWholeFile(path, c.content.data(), c.content.size());
+    if (c.name == "large") fs::resize_file(path, 65 << 20);  // sparse: no disk space taken
+    Host.Messages.clear();
+    EXPECT_FALSE(emulator.OpenDocument(path));
+    ASSERT_EQ(Host.Messages.size(), 1u);
+    EXPECT_NE(emulator.Translate(c.cause), c.cause) << "the cause has a text";
+    EXPECT_NE(Host.Messages[0].find(emulator.Translate(c.cause)), std::string::npos) << Host.Messages[0];
+    EXPECT_NE(Host.Messages[0].find(c.name + ".vx"), std::string::npos) << "the file is named";
+    EXPECT_EQ(emulator.Document.Machine(), machine) << "the machine stays";
+    EXPECT_EQ(machine->Counter->Value, 7);
+  }
+}
+
+TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheOldBackup) {
+  TEmulator emulator(Host, nullptr);
+  emulator.SetMachineIndex(0);
+  const std::string path = Root + "home/doc.vx";
+  WriteWholeFile(path, "previous", 8);
+  WriteWholeFile(Root + "home/doc.BAK", "older", 5);
+  // The disk is full: no file of this process may grow past 40 bytes.
+  struct sigaction ignore {}, saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &saved);
+  struct rlimit limit {};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  struct rlimit tight = limit;
+  tight.rlim_cur = 40;
+  setrlimit(RLIMIT_FSIZE, &tight);
+  bool failed = false;
+  try {
+    emulator.SaveDocumentAs(path, Exporters().IndexOf("TEmulatorMainTextExporter"));
+  } catch (const EEmulatorError&) {
+    failed = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &saved, nullptr);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ReadText(path), "previous");
+  EXPECT_EQ(ReadText(Root + "home/doc.BAK"), "older");
+  for (auto& entry : fs::directory_iterator(Root + "home"))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+
+  emulator.SaveDocumentAs(path, Exporters().IndexOf("TEmulatorMainTextExporter"));
+  EXPECT_EQ(ReadText(Root + "home/doc.BAK"), "previous");
+}
+
+TEST_F(DocumentTest, AReadOnlyDocumentIsNotReplaced) {
+  TEmulator emulator(Host, nullptr);
+  emulator.SetMachineIndex(0);
+  const std::string path = Root + "home/locked.vx";
+  WriteWholeFile(path, "keep", 4);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_THROW(emulator.SaveDocumentAs(path, Exporters().IndexOf("TEmulatorMainBinaryExporter")), EAbort);
+  ASSERT_EQ(Host.Messages.size(), 1u);
+  EXPECT_NE(Host.Messages[0].find(emulator.Translate("SErrorFileReadOnly")), std::string::npos) << Host.Messages[0];
+  EXPECT_EQ(ReadText(path), "keep");
+  EXPECT_FALSE(FileExists(Root + "home/locked.BAK"));
 }
 
 TEST_F(DocumentTest, FirmwareNotFoundKeepsTheMachineAndNamesTheFiles) {

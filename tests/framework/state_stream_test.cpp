@@ -213,6 +213,44 @@ TEST(StateStreams, BinaryReaderRejectsMalformedInput) {
   EXPECT_THROW(parse(with(deep)), EEmulatorError);
 }
 
+TEST(StateStreams, ReadersTellAStreamThatEndsEarly) {
+  struct Case {
+    std::string text;
+    bool complete;
+  } text_cases[] = {
+      {"A = 1\r\ngroup G\r\n  B = 2\r\nend\r\n", true},
+      {"A = 1\r\ngroup G\r\n  B = 2\r\n", false},  // a group left open
+      {"A = 1\r\nB = 2", false},                      // the last line cut off
+      {"", true},
+  };
+  for (const Case& c : text_cases) {
+    TMemoryStream in(c.text.data(), c.text.size());
+    EXPECT_EQ(TQrGroupTextReader(&in).Complete(), c.complete) << c.text;
+  }
+  std::vector<uint8_t> open(BinaryStateHeader.begin(), BinaryStateHeader.end());
+  open.insert(open.end(), {0, 1, 'G', 1, 1, 'B', 7});
+  std::vector<uint8_t> closed = open;
+  closed.insert(closed.end(), {255, 1, 'G'});
+  TMemoryStream open_in(open), closed_in(closed);
+  TQrGroupBinaryReader open_reader(&open_in), closed_reader(&closed_in);
+  EXPECT_FALSE(open_reader.Complete());
+  EXPECT_TRUE(closed_reader.Complete());
+  EXPECT_TRUE(closed_reader.HasGroup("g"));
+  EXPECT_FALSE(closed_reader.HasGroup("B")) << "a value is not a group";
+}
+
+TEST(StateStreams, EntriesBeyondTheLimitAreRefused) {
+  auto parse = [](uint32_t values) {
+    std::vector<uint8_t> bytes(BinaryStateHeader.begin(), BinaryStateHeader.end());
+    for (uint32_t i = 0; i < values; ++i) bytes.insert(bytes.end(), {TagByte, 0, 1});
+    TMemoryStream in(std::move(bytes));
+    TQrGroupBinaryReader reader(&in);
+    return reader.ReadByte("", 0);
+  };
+  EXPECT_EQ(parse(TQrTextReader::MaxItems - 1), 1) << "the root is an entry too";
+  EXPECT_THROW(parse(TQrTextReader::MaxItems), EEmulatorError);
+}
+
 TEST(StateStreams, BinaryBooleanAndLongNames) {
   TMemoryStream out;
   {

@@ -6,7 +6,9 @@
 #include <functional>
 #include <vector>
 
+#include "framework/common_settings.h"
 #include "framework/errors.h"
+#include "framework/machine_environment.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
@@ -489,4 +491,104 @@ TEST_F(TFdcFixture, ReadAddressOfAConvertedImage) {
   EXPECT_EQ(id[3], 1);  // 256 bytes
   EXPECT_EQ(id[4], 0);  // converted images carry no CRC
   EXPECT_EQ(id[5], 0);
+}
+
+namespace {
+// The program's rule for disk images a document names: trusted in the
+// Floppies folder or once the user inserted them.
+class TTrustingEnvironment : public TMachineEnvironment {
+ public:
+  explicit TTrustingEnvironment(const std::string& floppies) {
+    Settings.DefaultFloppiesDirectory = false;
+    Settings.CustomFloppiesDirectory = floppies;
+  }
+  std::string FloppiesFolder() override { return Settings.FloppiesFolder(); }
+  bool DiskImageTrusted(const std::string& file_name) override { return Settings.DiskImageTrusted(file_name); }
+  void DiskImageInserted(const std::string& file_name) override { Settings.AddInsertedDiskImage(file_name); }
+  TCommonSettings Settings;
+};
+
+// A document whose drive A holds the named file, writable as far as it says.
+std::string DocumentNaming(const std::string& file_name) {
+  TMemoryStream stream;
+  {
+    TQrTextWriter writer(&stream);
+    writer.BeginGroup("Machine");
+    writer.BeginGroup("FDC");
+    writer.BeginGroup("Disk0");
+    writer.WriteInteger("BytesPerSector", Bytes);
+    writer.WriteInteger("SectorsPerTrack", Sectors);
+    writer.WriteInteger("TracksPerSide", Cylinders);
+    writer.WriteInteger("SidesPerDisk", Sides);
+    writer.WriteBoolean("WriteProtected", false);
+    writer.WriteString("FileName", file_name);
+    writer.EndGroup("Disk0");
+    writer.EndGroup("FDC");
+    writer.EndGroup("Machine");
+  }
+  return stream.Text();
+}
+}  // namespace
+
+TEST_F(TFdcFixture, DocumentsAttachDisksOutsideTheFloppiesFolderWriteProtected) {
+  namespace fs = std::filesystem;
+  Fdc().EjectDisk0();
+  const std::string floppies = Folder.File("Floppies/");
+  fs::create_directories(floppies);
+  TTrustingEnvironment environment(floppies);
+  SetMachineEnvironment(&environment);
+  const std::string inside = floppies + "inside.img";
+  WriteWholeFile(inside, Image.data(), Image.size());
+  const std::string linked = floppies + "linked.img";  // a link in Floppies to a file outside
+  fs::create_symlink(ImagePath, linked);
+  const std::string notes = Folder.File("notes.txt");  // the size of a disk, not a disk's name
+  WriteWholeFile(notes, Image.data(), Image.size());
+  const std::string odd = Folder.File("odd.img");
+  WriteWholeFile(odd, Image.data(), 1000);
+
+  auto load = [&](const std::string& file_name) {
+    const std::string text = DocumentNaming(file_name);
+    TMemoryStream stream(text.data(), text.size());
+    TQrGroupTextReader reader(&stream);
+    Machine->LoadState(reader);
+    Now = 0;
+    return &Fdc().Disk(0);
+  };
+  // Writes sector 1 of cylinder 0 and ejects the disk: was the file changed?
+  auto write_reaches_file = [&](const std::string& file_name) {
+    Fdc().WriteSector(1);
+    Run(0xA0, [&](int64_t) { Fdc().WriteData(0x5A); });
+    Fdc().EjectDisk0();
+    return ReadWholeFile(file_name) != Image;
+  };
+
+  struct Case {
+    const std::string& file;
+    bool locked;
+  } cases[] = {{ImagePath, true}, {linked, true}, {inside, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteWholeFile(c.file, Image.data(), Image.size());
+    TVGDisk* disk = load(c.file);
+    ASSERT_TRUE(disk->HasBytes());
+    EXPECT_EQ(disk->IsLocked(), c.locked);
+    EXPECT_EQ(disk->IsWriteProtected(), c.locked);
+    EXPECT_EQ(write_reaches_file(c.file), !c.locked);
+  }
+  for (const std::string& refused : {notes, odd, Folder.Path}) {
+    EXPECT_FALSE(load(refused)->HasBytes()) << refused << ": not a disk image";
+  }
+
+  // Lifting the lock in the drive window trusts the file from then on.
+  WriteWholeFile(ImagePath, Image.data(), Image.size());
+  load(ImagePath)->Unlock();
+  EXPECT_TRUE(write_reaches_file(ImagePath));
+  EXPECT_FALSE(load(ImagePath)->IsLocked()) << "a file the user unlocked is trusted";
+  Fdc().EjectDisk0();
+  // So is one the user inserted; and a trusted file needs no disk image's name.
+  Fdc().LoadDisk0(notes, Bytes, Sides, Cylinders, Sectors);
+  Fdc().EjectDisk0();
+  EXPECT_FALSE(load(notes)->IsLocked());
+  Fdc().EjectDisk0();
+  SetMachineEnvironment(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cpu/mos6502/mos6510.h"
+#include "framework/folders.h"
 #include "framework/stream.h"
 #include "machines/c64/vic.h"
 #include "tests/machines/c64/c64_test_support.h"
@@ -121,11 +122,16 @@ TEST(Commodore64, RefusedProgramFilesLeaveTheMachineAlone) {
   ASSERT_TRUE(bench.RunUntilLine("READY.", 600));
   bench.Emulator->SuppressMessages = false;
   const std::vector<uint8_t> before(bench.Machine->Memory()->Data(), bench.Machine->Memory()->Data() + 0x10000);
-  for (const std::string& file : files) {
-    bench.Host.Messages.clear();
-    EXPECT_FALSE(bench.Open(file)) << file;
-    EXPECT_EQ(bench.Host.Messages, std::vector<std::string>({"SFormatUndefined"}));
-  }
+  // The loader's refusal names the file and, below it, the cause; a file
+  // too short to hold a load address is no PRG file at all.
+  bench.Host.Messages.clear();
+  EXPECT_FALSE(bench.Open(files[0]));
+  ASSERT_EQ(bench.Host.Messages.size(), 1u);
+  EXPECT_NE(bench.Host.Messages[0].find("\"past.prg\"\n"), std::string::npos) << bench.Host.Messages[0];
+  EXPECT_NE(bench.Host.Messages[0].find("end of memory"), std::string::npos) << bench.Host.Messages[0];
+  bench.Host.Messages.clear();
+  EXPECT_FALSE(bench.Open(files[1]));
+  EXPECT_EQ(bench.Host.Messages, std::vector<std::string>({"SFormatUndefined"}));
   EXPECT_TRUE(bench.Host.Windows.empty()) << "refused before any question";
   EXPECT_TRUE(std::equal(before.begin(), before.end(), bench.Machine->Memory()->Data()));
   // The last byte of memory is still in reach.
