@@ -54,6 +54,8 @@ class TEmulator : public TMachineEnvironment {
   // TMachineEnvironment
   bool ReadRomFile(const std::string& name, void* buffer, size_t size) override;
   bool ReadMonitorFile(void* buffer, size_t size) override;
+  TRomStatus ReadRom(const std::string& name, void* buffer, size_t size) override;
+  void ReportProblem(const std::string& text) override;
   std::vector<std::pair<std::string, std::string>> PaletteTexts() override { return Tables.Palettes; }
   TLeds& Leds() override { return Indicators; }
   std::string FloppiesFolder() override { return Common.FloppiesFolder(); }

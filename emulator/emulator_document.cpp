@@ -76,7 +76,7 @@ void TEmulatorDocument::LoadFrom(TQrReader& reader) {
 }
 
 bool TEmulatorDocument::Open(const std::string& file_name, int importer_index) {
-  if (importer_index < 0) importer_index = RecogniseFile(file_name);
+  if (importer_index < 0) importer_index = RecogniseFile(file_name, CurrentMachine.get());
   if (importer_index < 0 || importer_index >= Importers().Count()) {
     Emulator.Message("SError", "SFormatUndefined");
     return false;

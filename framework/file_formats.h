@@ -67,6 +67,9 @@ struct TImporterClass {
   bool (*CanImport)(TDocumentContext& context);
   std::unique_ptr<TEmulatorImporter> (*Create)(const std::string& file_name);
   int Rank;  // position in the fixed order of the format list
+  // The filter for the current machine, for formats whose masks differ by
+  // machine (the RK tape images); null: GetFilter serves every machine.
+  TFileFilter (*GetMachineFilter)(const TMachine* machine) = nullptr;
 };
 
 struct TExporterClass {
@@ -110,25 +113,31 @@ using TExporters = TFormatList<TExporterClass>;
 TImporters& Importers();
 TExporters& Exporters();
 
+// The importer's filter as offered while that machine runs (null: none).
+TFileFilter ImporterFilter(const TImporterClass& importer, const TMachine* machine);
 // The translated description, a blank and the mask text.
 std::string FilterText(const TFileFilter& filter);
 // The patterns after "|", each without its first character: ".sna", ".rk".
 std::vector<std::string> FilterExtensions(const TFileFilter& filter);
-// The first importer whose pattern matches the file's extension and whose
-// test accepts the file; -1 when none does. Unreadable files are not accepted.
-int RecogniseFile(const std::string& file_name);
+// The first importer whose pattern (as offered for the machine) matches the
+// file's extension and whose test accepts the file; -1 when none does.
+// Unreadable files are not accepted.
+int RecogniseFile(const std::string& file_name, const TMachine* machine = nullptr);
 bool AcceptFile(const TImporterClass& importer, const std::string& file_name);
 
 // Registration from a format's source file:
 //   static TImporterRegistration<TEmulatorSNAImporter> Reg(RankSNAImport, "TEmulatorSNAImporter");
 // T provides static GetFilter(), Accept(TStream&), CanImport(TDocumentContext&)
-// and a constructor from the file name.
+// and a constructor from the file name; optionally a static
+// GetFilterFor(const TMachine*) when its masks differ by machine.
 template <class T>
 struct TImporterRegistration {
   TImporterRegistration(int rank, const char* name, const char* base = "TEmulatorImporter") : Name(name) {
-    Importers().Add({name, base, &T::GetFilter, &T::Accept, &T::CanImport,
-                     [](const std::string& f) -> std::unique_ptr<TEmulatorImporter> { return std::make_unique<T>(f); },
-                     rank});
+    TImporterClass item{name, base, &T::GetFilter, &T::Accept, &T::CanImport,
+                        [](const std::string& f) -> std::unique_ptr<TEmulatorImporter> { return std::make_unique<T>(f); },
+                        rank};
+    if constexpr (requires(const TMachine* m) { T::GetFilterFor(m); }) item.GetMachineFilter = &T::GetFilterFor;
+    Importers().Add(item);
   }
   ~TImporterRegistration() { Importers().RemoveDescendants(Name); }
   std::string Name;
