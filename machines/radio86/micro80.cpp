@@ -123,3 +123,7 @@ std::optional<TTypedKey> TMicro80::TypedKey(char character) const {
   if (character >= 'A' && character <= 'Z') return TTypedKey{uint16_t(character), false};
   return KeyForCharacter(character);
 }
+
+// The snapshot does not hold the 8255: a machine built for it gets the
+// monitor's directions (port A out, B and C in), so the keys are read.
+void TMicro80::RSSLoadMachineBlock(const std::vector<uint8_t>&) { Ppi->Control = 0x8B & 0x7F; }

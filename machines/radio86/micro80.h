@@ -51,6 +51,7 @@ class TMicro80 : public TComputer, public TRKFormatMachine {
   TIntel8080& RKProcessor() override { return *Cpu; }
   TMemory& RKMemory() override { return *Ram; }
   std::string RKFileMask() const override { return "(*.rk,*.rk8)|*.rk;*.rk8"; }
+  void RSSLoadMachineBlock(const std::vector<uint8_t>& block) override;
 
  protected:
   std::vector<TRange> RSSRam() const override { return {{0, 0x8000}, {0x8000, 0xF800 - 0x8000}}; }
