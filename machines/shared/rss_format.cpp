@@ -121,6 +121,11 @@ TRSSSnapshot TRSSSnapshot::Read(const std::vector<uint8_t>& file) {
   for (size_t n = 0; n < count; ++n) {
     need(MemoryHeaderBytes, "memory block");
     const uint8_t* h = bytes + at;
+    if (h[0] > 1) {
+      // An unknown packing is passed over: reading goes on after its header.
+      at += MemoryHeaderBytes;
+      continue;
+    }
     const size_t total = Word(h + 1);
     if (total < MemoryHeaderBytes) RKFormatError("SRSSErrorShortBlock", "memory block");
     need(total, "memory block");
@@ -128,15 +133,10 @@ TRSSSnapshot TRSSSnapshot::Read(const std::vector<uint8_t>& file) {
     block.Address = Word(h + 3);
     const uint8_t* payload = h + MemoryHeaderBytes;
     const size_t payload_size = total - MemoryHeaderBytes;
-    if (h[0] == 0) {
+    if (h[0] == 0)
       block.Bytes.assign(payload, payload + payload_size);
-    } else if (h[0] == 1) {
+    else
       block.Bytes = RSSUnpack(payload, payload_size, Word(h + 5));
-    } else {
-      // An unknown packing is passed over: reading goes on after its header.
-      at += MemoryHeaderBytes;
-      continue;
-    }
     at += total;
     if (!block.Bytes.empty()) s.Memory.push_back(std::move(block));
   }

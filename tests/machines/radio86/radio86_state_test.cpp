@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 
 #include "chips/intel/intel8257.h"
 #include "chips/intel/intel8275.h"
@@ -158,6 +159,40 @@ TEST(RK86Snapshot, KeepsTheScreenChannelCrtAndKbdMode) {
   EXPECT_EQ(snapshot.MachineBlock[2], 2);
   ASSERT_EQ(snapshot.Memory.size(), 1u);
   EXPECT_EQ(snapshot.Memory[0].Bytes.size(), 0x4000u);
+}
+
+// A damaged snapshot of another model is refused before the document
+// switches: the running machine stays, with its memory.
+TEST(RKSnapshotFile, DamagedSnapshotLeavesTheMachineAlone) {
+  TRKBench microsha("RK86/Microsha.cfg");
+  microsha.Run(50);
+  TMemoryStream file;
+  TEmulatorRSSExporter::ExportTo(file, microsha.Emulator->Document);
+  std::vector<uint8_t> bytes = file.Bytes();
+  bytes.resize(bytes.size() - 10);
+  const std::string folder = UniqueTempDir("rk_rss");
+  {
+    TFileStream out(folder + "CUT.RSS", TFileStream::TMode::Create);
+    out.Write(bytes.data(), bytes.size());
+  }
+  TRKBench bench("RK86/RK86.cfg");
+  bench.Run(50);
+  TComputer* before = bench.Machine;
+  const std::string screen = bench.Screen();
+  EXPECT_FALSE(bench.Open(folder + "CUT.RSS"));
+  EXPECT_EQ(bench.Emulator->Document.Machine(), before);
+  EXPECT_STREQ(bench.Emulator->Document.Machine()->ClassName(), "TRK86");
+  EXPECT_EQ(bench.Screen(), screen);
+  // Whole, it switches to the Microsha.
+  {
+    TFileStream out(folder + "WHOLE.RSS", TFileStream::TMode::Create);
+    out.Write(file.Bytes().data(), file.Bytes().size());
+  }
+  EXPECT_TRUE(bench.Open(folder + "WHOLE.RSS"));
+  EXPECT_STREQ(bench.Emulator->Document.Machine()->ClassName(), "TMicrosha");
+  bench.Bind();
+  EXPECT_EQ(bench.Screen(), microsha.Screen());
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
