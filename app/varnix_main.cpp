@@ -1,7 +1,6 @@
 // varnix: the desktop program. Start-up order: the debug log, the settings
 // file, the main window (which creates the emulator with its languages and
 // catalogue), then the machine choice once the window is shown.
-#include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
 #include <clocale>
@@ -17,6 +16,8 @@
 #include "framework/text_util.h"
 #include "host/interface_scale.h"
 #include "host/main_form.h"
+#include "host/icons.h"
+#include "host_tools/error_guard.h"
 #include "host_tools/register_tool_windows.h"
 #include "host_tools/tool_host.h"
 
@@ -31,7 +32,25 @@ const char* UsageText =
     "  --exit-after-seconds S        close the window after S seconds\n"
     "  --speed-log                   print the speed line every second\n"
     "  --accelerate                  start with acceleration on\n"
-    "  --automatic                   windows answer themselves with their default\n";
+    "  --automatic                   windows answer themselves with their default\n"
+    "  --help, --version             print this text or the version, and end\n";
+
+// "--help" and "--version" are answered before the toolkit starts, so they
+// need no display. Returns the exit code, or -1 to go on.
+int AnswerWithoutDisplay(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(UsageText, stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("varnix %s\n", VARNIX_VERSION);
+      return 0;
+    }
+  }
+  return -1;
+}
 
 bool ParseArguments(const std::vector<std::string>& args, TMainFormOptions& o) {
   for (size_t i = 0; i < args.size(); ++i) {
@@ -64,11 +83,14 @@ bool ParseArguments(const std::vector<std::string>& args, TMainFormOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (int code = AnswerWithoutDisplay(argc, argv); code >= 0) return code;
   // Qt takes its scale factor when the application object is made.
   PrepareInterfaceScale(ReadInterfaceScale(Folders().SettingsFile()));
-  QApplication application(argc, argv);
+  TGuardedApplication application(argc, argv);
   std::setlocale(LC_NUMERIC, "C");  // number texts always use "."
   QApplication::setApplicationName("Varnix");
+  QApplication::setDesktopFileName("varnix");
+  QApplication::setWindowIcon(ApplicationIcon());  // every window shows it
 
   TMainFormOptions options;
   try {
@@ -110,6 +132,7 @@ int main(int argc, char** argv) {
       window.ScaleM = scale_m;
       window.ScaleD = scale_d;
       window.FontSizeSetting = font_size;
+      window.CloseOnExitSignals();
       window.show();
       window.LoadConfig();
       code = application.exec();

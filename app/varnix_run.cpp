@@ -2,6 +2,7 @@
 // It builds a machine from the catalogue, opens files, types keys, runs
 // frames and saves pictures, sound and states, answering every question
 // of the program from its command line.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,7 @@ void RegisterBareRunner(const TBareRunner& runner) { RunnerList().push_back(runn
 const std::vector<TBareRunner>& BareRunners() { return RunnerList(); }
 
 namespace {
-enum TExitCode { ExitDone = 0, ExitFatal = 1, ExitUsage = 2, ExitFile = 3 };
+enum TExitCode { ExitDone = 0, ExitFatal = 1, ExitUsage = 2, ExitFile = 3, ExitTextNotSeen = 4 };
 
 const char* UsageText =
     "usage: varnix-run [options]\n"
@@ -55,13 +56,19 @@ const char* UsageText =
     "  --frames N                    run N frames (default 0)\n"
     "  --keys F:down:KEY,F:up:KEY    key events at frames (virtual-key names or codes)\n"
     "  --type TEXT [--type-at F]     type text as key presses from frame F (default 50)\n"
+    "  --print-screen                print the screen as text after the frames\n"
+    "  --print-screen-at F           print the screen as text after frame F, under a line\n"
+    "                                \"--- frame F ---\" (repeatable; runs at least F frames)\n"
+    "  --until-text TEXT             with --frames N: stop once TEXT shows on the screen,\n"
+    "                                or fail with code 4 when N frames pass without it\n"
     "  --screenshot FILE.png|.bmp    save the picture after the frames\n"
     "  --wav FILE.wav                record the sound of the frames\n"
     "  --save-state FILE.vx [--text] save the machine as a document\n"
     "  --export FILE --exporter CLASS  save with an exporter\n"
     "  --bench                       run unpaced and report the speed\n"
     "  --home DIR  --data DIR  --rom-path DIRS  --seed N\n"
-    "exit codes: 0 done, 1 fatal, 2 usage, 3 file not opened or not recognised\n";
+    "exit codes: 0 done, 1 fatal, 2 usage, 3 file not opened or not recognised,\n"
+    "            4 the --until-text text did not appear\n";
 
 class TRunnerHost : public TEmulatorHost {
  public:
@@ -87,7 +94,9 @@ struct TOptions {
   std::string Home, Data, RomPath, Keys, Type;
   int64_t Frames = 0, TypeAt = 50;
   int Monitor = -1;
-  bool Text = false, Bench = false, ListMachines = false;
+  bool Text = false, Bench = false, ListMachines = false, PrintScreen = false, FramesGiven = false;
+  std::set<int64_t> PrintScreenAt;
+  std::optional<std::string> UntilText;
   std::optional<uint64_t> Seed;
   TSpecialOpenFile::TAnswer Answer = TSpecialOpenFile::TAnswer::LoadAndRun;
 };
@@ -125,7 +134,12 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
       else if (v == "cancel") o.Answer = TSpecialOpenFile::TAnswer::None;
       else throw TUsageError("--answer takes load, run or cancel");
     } else if (a == "--load-state") o.LoadState = value();
-    else if (a == "--frames") o.Frames = NumberArgument(a, value());
+    else if (a == "--frames") {
+      o.Frames = NumberArgument(a, value());
+      o.FramesGiven = true;
+    } else if (a == "--print-screen") o.PrintScreen = true;
+    else if (a == "--print-screen-at") o.PrintScreenAt.insert(NumberArgument(a, value()));
+    else if (a == "--until-text") o.UntilText = value();
     else if (a == "--keys") o.Keys = value();
     else if (a == "--type") o.Type = value();
     else if (a == "--type-at") o.TypeAt = NumberArgument(a, value());
@@ -143,6 +157,8 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
     else throw TUsageError("unknown option \"" + a + "\"");
   }
   if (!o.Export.empty() && o.Exporter.empty()) throw TUsageError("--export needs --exporter");
+  if (o.UntilText && o.UntilText->empty()) throw TUsageError("--until-text needs a text");
+  if (o.UntilText && !o.FramesGiven) throw TUsageError("--until-text needs --frames N, the frames to wait at most");
   return o;
 }
 
@@ -175,6 +191,23 @@ void PressKey(TComputer& machine, TRunnerHost& host, const TKeyEvent& event) {
     if (scan) machine.ScanKeyUp(uint16_t(scan | 0xC000));  // previous state and transition flags
   }
 }
+
+// The screen as text, one line per row of the machine's character grid.
+std::string ScreenTextOf(TComputer& machine) {
+  std::string text;
+  for (const std::string& line : machine.ScreenText()) text += line + "\n";
+  return text;
+}
+
+void PrintScreen(TComputer& machine, std::optional<int64_t> frame) {
+  if (frame) std::printf("--- frame %lld ---\n", static_cast<long long>(*frame));
+  const std::string text = ScreenTextOf(machine);
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  if (text.empty()) std::fprintf(stderr, "varnix-run: %s does not read its screen as text\n", machine.ClassName());
+}
+
+bool ScreenShows(TComputer& machine, const std::string& text) { return ScreenTextOf(machine).find(text) != std::string::npos; }
 
 int Run(const TOptions& o) {
   if (!o.Home.empty()) {
@@ -242,25 +275,41 @@ int Run(const TOptions& o) {
   driver.Bind(machine, nullptr, nullptr);
   machine->SetActive(true);
   auto started = std::chrono::steady_clock::now();
-  int64_t tacts = 0;
-  for (int64_t frame = 0; frame < o.Frames; ++frame) {
-    if (auto* events = script.EventsAt(frame))
+  int64_t tacts = 0, frames_run = 0;
+  // A print asked for after the last frame extends the run to it.
+  const int64_t frames = std::max(o.Frames, o.PrintScreenAt.empty() ? 0 : *o.PrintScreenAt.rbegin());
+  bool text_seen = o.UntilText && ScreenShows(*machine, *o.UntilText);
+  if (o.PrintScreenAt.count(0)) PrintScreen(*machine, 0);
+  while (frames_run < frames && !text_seen) {
+    if (auto* events = script.EventsAt(frames_run))
       for (const TKeyEvent& event : *events) PressKey(*machine, host, event);
     tacts += driver.RunOneFrame();
+    ++frames_run;
     if (recorder && machine->Sound()) {
       machine->Sound()->Mix(recorder->IsStereo());
       recorder->Submit();
     }
+    if (o.PrintScreenAt.count(frames_run)) PrintScreen(*machine, frames_run);
+    if (o.UntilText) text_seen = ScreenShows(*machine, *o.UntilText);
+  }
+  if (o.UntilText) {
+    if (text_seen)
+      std::fprintf(stderr, "varnix-run: \"%s\" shown after frame %lld\n", o.UntilText->c_str(),
+                   static_cast<long long>(frames_run));
+    else
+      std::fprintf(stderr, "varnix-run: \"%s\" not shown in %lld frames\n", o.UntilText->c_str(),
+                   static_cast<long long>(frames_run));
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (recorder) recorder->StopRecording();
 
   if (o.Bench) {
     double emulated = machine->Frequency() > 0 ? double(tacts) / machine->Frequency() : 0;
-    double fps = seconds > 0 ? double(o.Frames) / seconds : 0;
+    double fps = seconds > 0 ? double(frames_run) / seconds : 0;
     std::printf("Frames: %lld; Seconds: %.3f; Emulated FPS: %.1f; Speed: %.1f x real time\n",
-                static_cast<long long>(o.Frames), seconds, fps, seconds > 0 ? emulated / seconds : 0);
+                static_cast<long long>(frames_run), seconds, fps, seconds > 0 ? emulated / seconds : 0);
   }
+  if (o.PrintScreen) PrintScreen(*machine, o.PrintScreenAt.empty() ? std::nullopt : std::optional<int64_t>(frames_run));
   if (!o.Screenshot.empty()) {
     TDrawDevice& display = *machine->Display();
     TEmSurface picture;
@@ -278,7 +327,7 @@ int Run(const TOptions& o) {
       throw TFileError("the exporter " + o.Exporter + " does not suit this machine");
     emulator.Document.Save(o.Export, exporter);
   }
-  return ExitDone;
+  return o.UntilText && !text_seen ? ExitTextNotSeen : ExitDone;
 }
 }  // namespace
 

@@ -40,6 +40,21 @@ class TEmulator : public TMachineEnvironment {
   // Saves settings and the automatic document, as at program end.
   void SaveAtExit();
 
+  // The firmware files of a catalogue entry that are not found; empty when
+  // the machine can be built (an unreadable description counts as none).
+  std::vector<std::string> MissingFirmware(int index) const;
+  // Names a catalogue entry's missing files and the folders they may go to.
+  std::string MissingFirmwareText(int index, const std::vector<std::string>& files) const;
+  // The catalogue entry of a class: the first whose firmware is found, else the first; -1 for none.
+  int IndexOfClass(const std::string& class_name) const;
+  // The machine to build for a file named at start when the current one does
+  // not take it: the model the file's format names, else the last machine or
+  // the first catalogue machine whose formats accept it; -1 when none does.
+  int MachineForFile(const std::string& file_name);
+  // Opens a file named at start, building the machine it needs first; false
+  // (after saying why) when it cannot.
+  bool OpenStartFile(const std::string& file_name);
+
   int MachineIndex = -1;
   bool SuppressMessages = false;
   TMachineInfoList Catalogue;
@@ -56,7 +71,10 @@ class TEmulator : public TMachineEnvironment {
   bool ReadMonitorFile(void* buffer, size_t size) override;
   TRomStatus ReadRom(const std::string& name, void* buffer, size_t size) override;
   void ReportProblem(const std::string& text) override;
-  std::vector<std::pair<std::string, std::string>> PaletteTexts() override { return Tables.Palettes; }
+  // While a machine is built its own description's palettes, not the previous machine's.
+  std::vector<std::pair<std::string, std::string>> PaletteTexts() override {
+    return (BuildingTables ? *BuildingTables : Tables).Palettes;
+  }
   TLeds& Leds() override { return Indicators; }
   std::string FloppiesFolder() override { return Common.FloppiesFolder(); }
   bool IsHostKeyDown(uint16_t virtual_key) override { return Host.IsKeyDown(virtual_key); }

@@ -32,6 +32,13 @@ void TEmulatorDocument::RecreateMachine(int index) {
   // Build the new machine first, with its own tables; the old one stays on failure.
   TMachineTables tables;
   tables.LoadFromFile(Emulator.Catalogue.Folder() + info.FileName);
+  // Without its firmware the machine would only run black: say which files
+  // are missing and where they go, and keep the machine there is.
+  if (std::vector<std::string> missing = tables.MissingFirmware(); !missing.empty()) {
+    std::string text = Emulator.MissingFirmwareText(index, missing);
+    Log().Write(text);
+    throw EFirmwareMissing(text);
+  }
   std::unique_ptr<TMachine> machine;
   Emulator.BuildingTables = &tables;
   try {
@@ -91,6 +98,8 @@ bool TEmulatorDocument::Open(const std::string& file_name, int importer_index) {
     importer->Import(*this);
   } catch (const EAbort&) {
     throw;
+  } catch (const EFirmwareMissing&) {
+    throw;  // the file may be fine; the machine it needs cannot run
   } catch (const std::exception& e) {
     Log().Write(std::string("Open failed: ") + e.what());
     Emulator.Message("SError", "SFormatUndefined");
@@ -126,14 +135,13 @@ void TEmulatorDocument::NewDocument() {
 TMachine* TEmulatorDocument::SwitchMachine(const std::string& class_name) {
   const TMachineClass* wanted = FindMachineClass(class_name);
   if (CurrentMachine && wanted && wanted->IsInstance(*CurrentMachine)) return CurrentMachine.get();
-  int index = Emulator.Catalogue.IndexOf("", class_name);
-  RecreateMachine(index);
+  RecreateMachine(Emulator.IndexOfClass(class_name));
   return CurrentMachine.get();
 }
 
 TMachine* TEmulatorDocument::SwitchMachineExact(const std::string& class_name) {
   if (CurrentMachine && SameText(CurrentMachine->ClassName(), class_name)) return CurrentMachine.get();
-  RecreateMachine(Emulator.Catalogue.IndexOf("", class_name));
+  RecreateMachine(Emulator.IndexOfClass(class_name));
   return CurrentMachine.get();
 }
 

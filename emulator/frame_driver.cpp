@@ -20,6 +20,7 @@ void TFrameDriver::Bind(TComputer* machine, TEmulatorRenderer* renderer, TEmulat
   Machine = machine;
   Renderer = renderer;
   Sounder = sounder;
+  AppliedFrameRate = machine && machine->Display() ? machine->Display()->FrameRate() : 0;
   Pacer = TFramePacer();
   Pacer.LastFrame = Pacer.LastSpeedUpdate = Clock();
 }
@@ -68,6 +69,12 @@ bool TFrameDriver::IdleFrame() {
   bool stepping = Machine->StepMode();
   if (stepping) Machine->SetActive(false);
   SoundMixed = false;
+  // A machine that changed its frame rate (a 60 Hz mode) needs frames of
+  // sound of the new length: the output sets itself up again.
+  if (Sounder && Machine->Display() && Machine->Display()->FrameRate() != AppliedFrameRate) {
+    AppliedFrameRate = Machine->Display()->FrameRate();
+    Sounder->Apply();
+  }
   if (!Accelerated && !stepping && SoundPlays()) {
     Machine->Sound()->Mix(Sounder->IsStereo());
     Sounder->Submit();

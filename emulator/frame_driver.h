@@ -50,4 +50,5 @@ class TFrameDriver {
   TEmulatorRenderer* Renderer = nullptr;
   TEmulatorSounder* Sounder = nullptr;
   bool Accelerated = false;
+  int32_t AppliedFrameRate = 0;  // the display's frame rate the sound output was set up for
 };

@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "framework/debug_log.h"
@@ -13,6 +14,15 @@
 #include "framework/text_util.h"
 
 namespace fs = std::filesystem;
+
+bool TestMachinesListed() {
+  const char* listed = std::getenv("VARNIX_TEST_MACHINES");
+  return listed && std::string(listed) == "1";
+}
+
+bool IsTestMachine(const TMachineInfo& info) {
+  return SameText(info.Category.substr(0, info.Category.find('\\')), "STestCategory");
+}
 
 void TQuorinScanner::Scan(const std::string& folder) {
   std::error_code ec;
@@ -65,6 +75,7 @@ void TMachineInfoList::LoadFromFolder(const std::string& folder, const std::stri
       return;
     }
     if (!FindMachineClass(info.Class)) return;
+    if (IsTestMachine(info) && !TestMachinesListed()) return;
     Items_.push_back(std::move(info));
   };
   scanner.Scan(folder);

@@ -35,6 +35,7 @@ class TMachineInfoList {
  public:
   // Clears the list and adds every readable description of a registered class.
   // Unreadable files and files with a wrong header are skipped with a log line.
+  // Descriptions of the test category are left out unless TestMachinesListed().
   void LoadFromFolder(const std::string& folder, const std::string& mask = "*.cfg");
   int Add();
   void Delete(int index);
@@ -54,3 +55,8 @@ class TMachineInfoList {
 // Reads an entry's texts from a parsed description (its top-level strings).
 class TQrReader;
 void ReadMachineInfo(TQrReader& reader, TMachineInfo& info);
+
+// The firmware-free test computer (category "STestCategory") is for tests and
+// is listed only when the environment says VARNIX_TEST_MACHINES=1.
+bool TestMachinesListed();
+bool IsTestMachine(const TMachineInfo& info);

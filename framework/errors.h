@@ -15,6 +15,13 @@ class EReadError : public EEmulatorError {
   EReadError() : EEmulatorError("Stream read error") {}
 };
 
+// A machine's firmware files are not found; the text names them and where
+// to put them. The machine is not built (it would only run black).
+class EFirmwareMissing : public EEmulatorError {
+ public:
+  using EEmulatorError::EEmulatorError;
+};
+
 class EAbort : public std::exception {
  public:
   const char* what() const noexcept override { return "Operation aborted"; }

@@ -70,6 +70,9 @@ struct TImporterClass {
   // The filter for the current machine, for formats whose masks differ by
   // machine (the RK tape images); null: GetFilter serves every machine.
   TFileFilter (*GetMachineFilter)(const TMachine* machine) = nullptr;
+  // The machine class a file was made for, as its header names it (a
+  // snapshot's model); null for formats that do not say, empty when unknown.
+  std::string (*MachineClassOf)(TStream& stream) = nullptr;
 };
 
 struct TExporterClass {
@@ -83,7 +86,7 @@ struct TExporterClass {
 
 // The fixed order of the formats in the open and save lists.
 enum TImporterRank {
-  RankMainImporter = 1, RankLVT, RankMultiLVT, RankSAV, RankT3, RankTapeWAV, RankNES, RankPRGCHR, RankCOL,
+  RankMainImporter = 1, RankLVT, RankMultiLVT, RankSAV, RankT3, RankTapeWAV, RankNES, RankPRGCHR, RankC64PRG, RankCOL,
   RankBMS, RankBIN, RankBINBKRead, RankMEM, RankMSF, RankAgatB, RankB2M, RankVEC, RankVE0, RankMON,
   RankCPUI80, RankRSSImport, RankRK, RankPKI, RankSPImport, RankSCRImport, RankZ80, RankSNAImport
 };
@@ -129,7 +132,8 @@ bool AcceptFile(const TImporterClass& importer, const std::string& file_name);
 //   static TImporterRegistration<TEmulatorSNAImporter> Reg(RankSNAImport, "TEmulatorSNAImporter");
 // T provides static GetFilter(), Accept(TStream&), CanImport(TDocumentContext&)
 // and a constructor from the file name; optionally a static
-// GetFilterFor(const TMachine*) when its masks differ by machine.
+// GetFilterFor(const TMachine*) when its masks differ by machine, and a static
+// MachineClassOf(TStream&).
 template <class T>
 struct TImporterRegistration {
   TImporterRegistration(int rank, const char* name, const char* base = "TEmulatorImporter") : Name(name) {
@@ -137,6 +141,7 @@ struct TImporterRegistration {
                         [](const std::string& f) -> std::unique_ptr<TEmulatorImporter> { return std::make_unique<T>(f); },
                         rank};
     if constexpr (requires(const TMachine* m) { T::GetFilterFor(m); }) item.GetMachineFilter = &T::GetFilterFor;
+    if constexpr (requires(TStream& stream) { T::MachineClassOf(stream); }) item.MachineClassOf = &T::MachineClassOf;
     Importers().Add(item);
   }
   ~TImporterRegistration() { Importers().RemoveDescendants(Name); }

@@ -66,6 +66,7 @@ std::vector<std::string> TFolders::RomSearchPath() const {
   if (!RomPathOverride.empty()) add(RomPathOverride);
   if (const char* env = std::getenv("VARNIX_ROM_PATH"); env && *env) add(env);
   add(RomPathSetting);
+  add(SystemRomFolder);
   return folders;
 }
 

@@ -21,8 +21,11 @@ class TFolders {
   std::string FloppiesFolder() const { return HomeRoot() + "Floppies/"; }
   std::string CapturedFolder() const { return HomeRoot() + "Captured/"; }
 
-  // Firmware search folders: $VARNIX_ROM_PATH (colon-separated), then the setting.
+  // Firmware search folders: $VARNIX_ROM_PATH (colon-separated), then the
+  // setting, then the system's folder of Spectrum ROMs (Debian's packages
+  // opense-basic and spectrum-roms install there).
   std::vector<std::string> RomSearchPath() const;
+  static constexpr const char* SystemRomFolder = "/usr/share/spectrum-roms/";
 
   // Overrides from the command line or tests; an empty text removes the override.
   void SetDataRoot(const std::string& folder) { DataOverride = folder; }

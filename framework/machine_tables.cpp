@@ -102,6 +102,21 @@ std::vector<std::string> ResolveRomParts(const std::string& path) {
   return parts;
 }
 
+std::vector<std::string> TMachineTables::MissingFirmware() const {
+  std::vector<std::string> missing;
+  auto check = [&missing](const std::string& path) {
+    std::vector<std::string> names = Split(path.substr(ExtractFileDir(path).size()), '+');
+    std::vector<std::string> found = ResolveRomParts(path);
+    for (size_t i = 0; i < names.size() && i < found.size(); ++i)
+      if (found[i].empty() && !names[i].empty() &&
+          std::find(missing.begin(), missing.end(), names[i]) == missing.end())
+        missing.push_back(names[i]);
+  };
+  for (const TNamedFile& rom : Roms) check(rom.Path);
+  if (SelectedMonitor >= 0 && size_t(SelectedMonitor) < Monitors.size()) check(Monitors[size_t(SelectedMonitor)].Path);
+  return missing;
+}
+
 bool ReadRomParts(const std::string& path, void* buffer, size_t size, int64_t offset, int64_t length) {
   std::vector<std::string> parts = ResolveRomParts(path);
   for (const std::string& part : parts)

@@ -59,6 +59,11 @@ class TMachineTables {
   std::vector<TPanelGrid> Grids;
   int SelectedMonitor = 0;
 
+  // The firmware files the machine would read that are not found beside the
+  // description nor on the firmware search path: every part of every ROM
+  // file and of the selected monitor, by the names the description gives.
+  std::vector<std::string> MissingFirmware() const;
+
   // See TMachineEnvironment: false only when no ROM of that name is listed.
   bool ReadRomFile(const std::string& name, void* buffer, size_t size) const;
   TRomStatus ReadRom(const std::string& name, void* buffer, size_t size) const;

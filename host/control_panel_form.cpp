@@ -21,11 +21,7 @@ TControlPanelForm::TControlPanelForm(TEmulator& emulator, std::function<void()> 
     : QMainWindow(parent, Qt::Window), Emulator(emulator), TogglePause(std::move(toggle_pause)) {
   setObjectName("TControlPanelForm");
   Log().Write("Emulator.MachineIndex = " + std::to_string(Emulator.MachineIndex));
-  try {
-    LoadSkin();
-  } catch (const std::exception& e) {
-    Log().Fatal(e.what());
-  }
+  LoadSkin();  // throws before the window is wired up; the caller reports it
   KeyTable = Emulator.Tables.Keys;
 
   Picture = new TPanelView(PanelSkin, this);

@@ -20,8 +20,8 @@ class TPanelView;
 
 class TControlPanelForm : public QMainWindow {
  public:
-  // Builds the skin of the current machine's description; a skin that
-  // cannot be built is fatal (logged and shown, then the program ends).
+  // Builds the skin of the current machine's description; throws
+  // EEmulatorError when it cannot be built (the machine runs without a panel).
   TControlPanelForm(TEmulator& emulator, std::function<void()> toggle_pause, QWidget* parent = nullptr);
   ~TControlPanelForm() override;
 

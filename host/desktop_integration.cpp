@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/errors.h"
 #include "framework/folders.h"
+#include "framework/languages.h"
 
 namespace {
 std::string DataHome() {
@@ -22,9 +24,17 @@ std::string DesktopFolder() {
   return IncludeTrailingSeparator(location.toStdString());
 }
 
+// Throws EEmulatorError naming the file and the reason when it cannot be written.
 void WriteText(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+  if (!error) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    if (out.fail()) error = std::make_error_code(std::errc::io_error);
+  }
+  if (error) throw EEmulatorError(Translate("SDesktopFileNotWritten") + " " + path + ": " + error.message());
 }
 
 void Remove(const std::string& path) {
@@ -76,8 +86,11 @@ bool TDesktopIntegration::HasDesktopShortcut() const { return FileExists(Shortcu
 void TDesktopIntegration::SetDesktopShortcut(bool on) const {
   if (on && !HasDesktopShortcut()) {
     WriteText(ShortcutFile(), EntryText());
+    std::error_code error;
     std::filesystem::permissions(ShortcutFile(), std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
+                                 std::filesystem::perm_options::add, error);
+    if (error)
+      throw EEmulatorError(Translate("SDesktopFileNotWritten") + " " + ShortcutFile() + ": " + error.message());
   } else if (!on) {
     Remove(ShortcutFile());
   }

@@ -3,7 +3,8 @@
 // the program's menu entry (the "program group"), a launcher on the desktop,
 // and the ".vx" document type opened by the program. Each "on" call creates
 // what is missing, each "off" call removes what exists. Folders follow
-// $XDG_DATA_HOME and $XDG_DESKTOP_DIR, so tests can redirect them.
+// $XDG_DATA_HOME and $XDG_DESKTOP_DIR, so tests can redirect them. A file
+// that cannot be written raises EEmulatorError naming it and the reason.
 #include <string>
 
 class TDesktopIntegration {

@@ -57,14 +57,6 @@ QRect TDirectDrawRenderer::PictureRect() const {
   }
 }
 
-QStringList TDirectDrawRenderer::DisplayModes() const {
-  // The screen keeps its mode; full screen scales the picture to it.
-  QStringList modes;
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    modes << QString("%1x%2x%3").arg(screen->size().width()).arg(screen->size().height()).arg(screen->depth());
-  return modes;
-}
-
 void TDirectDrawRenderer::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -29,8 +29,6 @@ class TDirectDrawRenderer : public QWidget, public TEmulatorRenderer {
   // Where the picture lands in this widget under the current settings.
   QRect PictureRect() const;
   TPictureFit Fit() const;
-  // Full-screen display modes of the screen, "width x height x bits".
-  QStringList DisplayModes() const;
 
   // Events for the main window; key handlers return true when they used the key.
   std::function<bool(QKeyEvent* event, bool down)> OnKey;

@@ -1,6 +1,7 @@
 #include "host/machines_form.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHeaderView>
@@ -18,6 +19,7 @@
 #include "framework/markup.h"
 #include "host/dialogs.h"
 #include "host/machine_lists.h"
+#include "host/message_form.h"
 
 namespace {
 constexpr int IndexRole = Qt::UserRole;
@@ -60,17 +62,13 @@ TMachinesForm::TMachinesForm(QWidget* parent, TEmulator& emulator, bool similar)
     Machines->setHeaderLabels({Tr("SModel"), Tr("SNote")});
   else
     Machines->setHeaderLabels({Tr("SModel"), Tr("SType"), Tr("SNote"), Tr("SPhotographer")});
-  connect(Machines, &QTreeWidget::itemDoubleClicked, this, [this] {
-    if (SelectedIndex() >= 0) accept();
-  });
+  connect(Machines, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
   splitter->setStretchFactor(1, 3);
   layout->addWidget(splitter);
   auto* buttons = new QDialogButtonBox(this);
   buttons->addButton(Tr("SOkayButton"), QDialogButtonBox::AcceptRole);
   buttons->addButton(Tr("SButtonCancel"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    if (SelectedIndex() >= 0) accept();
-  });
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { accept(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
   if (similar)
@@ -98,7 +96,11 @@ void TMachinesForm::Fill() {
   auto exists = DescriptionExists(Emulator.Catalogue);
   std::vector<int> rows = Similar ? ListSimilarMachines(Emulator.Catalogue, Emulator.MachineIndex, exists)
                                   : ListMachines(Emulator.Catalogue, CurrentFilter, exists);
-  QTreeWidgetItem* current = nullptr;
+  // Machines that can run come first; those whose firmware is not found
+  // follow, greyed, with the missing files in the note column.
+  std::stable_partition(rows.begin(), rows.end(), [this](int index) { return MissingFirmware(index).empty(); });
+  QTreeWidgetItem *current = nullptr, *first_usable = nullptr;
+  const int note_column = Similar ? 1 : 2;
   for (int index : rows) {
     const TMachineInfo& info = Emulator.Catalogue.Items(index);
     auto* item = new QTreeWidgetItem(Machines);
@@ -112,15 +114,42 @@ void TMachinesForm::Fill() {
       SetMarkedText(item, 2, info.Note);
       SetMarkedText(item, 3, info.Photographer);
     }
+    const std::vector<std::string>& missing = MissingFirmware(index);
+    if (!missing.empty()) {
+      std::string files;
+      for (const std::string& file : missing) files += (files.empty() ? "" : ", ") + file;
+      item->setText(note_column, Tr("SFirmwareNotFound") + " " + QString::fromStdString(files));
+      for (int column = 0; column < Machines->columnCount(); ++column) item->setForeground(column, QColor(Qt::gray));
+    } else if (!first_usable) {
+      first_usable = item;
+    }
     if (index == Emulator.MachineIndex) current = item;
   }
   for (int column = 0; column < Machines->columnCount(); ++column) Machines->resizeColumnToContents(column);
+  if (!current) current = first_usable;
+  if (!current && Machines->topLevelItemCount() > 0) current = Machines->topLevelItem(0);
   if (current) {
     Machines->setCurrentItem(current);
     Machines->scrollToItem(current, QAbstractItemView::PositionAtCenter);
-  } else if (Machines->topLevelItemCount() > 0) {
-    Machines->setCurrentItem(Machines->topLevelItem(0));
   }
+}
+
+const std::vector<std::string>& TMachinesForm::MissingFirmware(int index) {
+  auto found = Missing.find(index);
+  if (found == Missing.end()) found = Missing.emplace(index, Emulator.MissingFirmware(index)).first;
+  return found->second;
+}
+
+void TMachinesForm::accept() {
+  const int index = SelectedIndex();
+  if (index < 0) return;
+  if (const std::vector<std::string>& missing = MissingFirmware(index); !missing.empty()) {
+    Inform(this, "SError", Emulator.MissingFirmwareText(index, missing));
+    // The window stays for another choice; an automated run that cannot choose gives up.
+    if (AutoAnswerDialogs()) reject();
+    return;
+  }
+  QDialog::accept();
 }
 
 int TMachinesForm::SelectedIndex() const {

@@ -2,7 +2,9 @@
 // The machine selection window, the similar-machines window and the machine
 // information window.
 #include <QDialog>
+#include <map>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QTreeWidget;
@@ -19,6 +21,10 @@ class TMachinesForm : public QDialog {
   // Makes the node with this filter current and rebuilds the list.
   void SelectFilter(const std::string& filter);
   int SelectedIndex() const;
+  // Refuses a machine whose firmware is not found, saying which files to put where.
+  void accept() override;
+  // The firmware files of a catalogue entry that are not found (worked out once per window).
+  const std::vector<std::string>& MissingFirmware(int index);
 
   QTreeWidget* Filters = nullptr;  // null in the similar-machines window
   QTreeWidget* Machines = nullptr;
@@ -29,6 +35,7 @@ class TMachinesForm : public QDialog {
   TEmulator& Emulator;
   bool Similar;
   std::string CurrentFilter = "\x01";  // differs from every filter at first
+  std::map<int, std::vector<std::string>> Missing;
 };
 
 // Opens the information window when there is something to show (always when forced).

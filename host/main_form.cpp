@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 
 #include "computer/computer.h"
@@ -15,10 +16,13 @@
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
 #include "host/direct_sound_sounder.h"
+#include "host/exit_signals.h"
 #include "host/machines_form.h"
 #include "host/message_form.h"
 #include "host/sdl_joystick.h"
 #include "host/special_open_file_form.h"
+#include "host_tools/error_guard.h"
+#include "host_tools/tool_host.h"
 
 TMainForm::TMainForm(TQrGroupFiler* settings, TMainFormOptions options)
     : Settings(settings), Options(std::move(options)), Desktop(QApplication::applicationFilePath().toStdString()) {
@@ -30,19 +34,27 @@ TMainForm::TMainForm(TQrGroupFiler* settings, TMainFormOptions options)
 
   Picture = new TDirectDrawRenderer(this);
   setCentralWidget(Picture);
+  // The picture's events reach the machine under the guard: a machine's
+  // error in a key or mouse handler is reported and the program goes on.
   Picture->OnKey = [this](QKeyEvent* e, bool down) {
-    return HostKey(e->key(), e->modifiers(), e->nativeScanCode(), e->text(), down, e->isAutoRepeat());
+    bool used = true;
+    RunGuarded([&] { used = HostKey(e->key(), e->modifiers(), e->nativeScanCode(), e->text(), down, e->isAutoRepeat()); });
+    return used;
   };
-  Picture->OnFocusLost = [this] { ReleaseKeys(); };
+  Picture->OnFocusLost = [this] { RunGuarded([this] { ReleaseKeys(); }); };
   Picture->OnMouseButton = [this](TMouseButton button, bool down, TShiftState shift, int x, int y) {
-    if (!CurrentMachine) return;
-    if (down)
-      CurrentMachine->MouseDown(button, shift, x, y);
-    else
-      CurrentMachine->MouseUp(button, shift, x, y);
+    RunGuarded([&] {
+      if (!CurrentMachine) return;
+      if (down)
+        CurrentMachine->MouseDown(button, shift, x, y);
+      else
+        CurrentMachine->MouseUp(button, shift, x, y);
+    });
   };
   Picture->OnWheel = [this](TShiftState shift, int delta, int x, int y) {
-    if (CurrentMachine) CurrentMachine->MouseWheel(shift, delta, x, y);
+    RunGuarded([&] {
+      if (CurrentMachine) CurrentMachine->MouseWheel(shift, delta, x, y);
+    });
   };
   Picture->OnRecreated = [this] { Picture->update(); };
   if (Settings) {
@@ -50,6 +62,13 @@ TMainForm::TMainForm(TQrGroupFiler* settings, TMainFormOptions options)
     Settings->Reader().BeginGroup("Renderer");
     Picture->LoadSettings(Settings->Reader());
     Settings->Reader().EndGroup("Renderer");
+  }
+
+  // Errors of the tool windows and of the guard show in this window's message
+  // window, unless a test listens for them.
+  if (!ToolHost().OnError) {
+    OwnsErrorReport = true;
+    ToolHost().OnError = [this](const std::string& text) { Inform(this, "SError", text); };
   }
 
   SpeedLabel = new QLabel(this);
@@ -79,9 +98,11 @@ TMainForm::TMainForm(TQrGroupFiler* settings, TMainFormOptions options)
 }
 
 TMainForm::~TMainForm() {
+  ExitSignals.reset();
   Languages().CurrentTexts().RemoveListener(this);
   FrameTimer.stop();
-  SaveAtExit();
+  RunGuarded([this] { SaveAtExit(); });
+  if (OwnsErrorReport) ToolHost().OnError = nullptr;
   delete Panel;
   if (CurrentMachine) CurrentMachine->OnActiveChanged = nullptr;
   FrameDriver.Unbind();
@@ -118,26 +139,61 @@ void TMainForm::SetFullScreen(bool on) {
 }
 
 void TMainForm::Relayout() {
+  RelayoutPending = false;
   if (IsFullScreenMode) return;
   menuBar()->show();
   Tools->setVisible(Emu->Common.ToolBarShow);
   statusBar()->setVisible(Emu->Common.StatusBarShow);
   UpdateCommands();
-  if (!CurrentMachine || isMaximized()) return;
+  const QSize area = Picture->size();
+  const QSize last = LastPictureSize;
+  LastPictureSize = area;
+  if (!CurrentMachine || !CurrentMachine->Display() || isMaximized() || isMinimized()) return;
   TDrawDevice& display = *CurrentMachine->Display();
   int picture_width = std::max(1, display.VisibleWidth()), picture_height = std::max(1, display.VisibleHeight());
   int proportion = Emu->Common.Proportion;
   if (proportion == 2) return;
   double aspect = proportion == 0 ? double(picture_height) / picture_width : 0.75;
-  int width = Picture->width();
+  // The side the user dragged leads: a change of the height alone sets the width.
+  int width = area.width();
+  if (area.width() == last.width() && area.height() != last.height())
+    width = std::max(1, int(std::lround(area.height() / aspect)));
   if (Emu->Common.FitToNearest) {
     double scale = double(width) / picture_width;
     scale = scale > 1 ? std::round(scale) : 1.0 / std::max(1.0, std::round(1.0 / scale));
     width = std::max(1, int(std::lround(picture_width * scale)));
   }
   int height = int(std::lround(width * aspect));
-  QSize change(width - Picture->width(), height - Picture->height());
+  QSize change(width - area.width(), height - area.height());
+  LastPictureSize = QSize(width, height);
   if (!change.isNull()) resize(size() + change);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // After the event: the picture area has its new size only once the layout ran.
+  if (RelayoutPending || IsFullScreenMode) return;
+  RelayoutPending = true;
+  QTimer::singleShot(0, this, Guarded([this] {
+    if (RelayoutPending) Relayout();
+  }));
+}
+
+void TMainForm::RefreshAll() {
+  Emu->Forms.Refresh();
+  if (CurrentMachine) CurrentMachine->Refresh();
+  UpdateCaption();
+  UpdateCommands();
+}
+
+void TMainForm::CloseOnExitSignals() {
+  ExitSignals = std::make_unique<TExitSignals>([this] {
+    ClosingBySignal = true;
+    close();
+    // Tool windows and open dialogs end with the program's event loop (when
+    // one runs: a test drives the events itself).
+    if (QThread::currentThread()->loopLevel() > 0) QApplication::quit();
+  });
 }
 
 void TMainForm::ShowMessage(const std::string& caption, const std::string& text) { Inform(this, caption, text); }

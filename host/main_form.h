@@ -30,6 +30,7 @@ class TSdlJoystick;
 class TDirectDrawRenderer;
 class TEmulator;
 class TEmulatorSounder;
+class TExitSignals;
 class TQrGroupFiler;
 
 // Options of automated runs (tests and scripts); all off for the user.
@@ -88,10 +89,17 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   void ShowProgramBrowser();
   void ShowTips();
   void ShowAbout();
+  // Puts the text the machine's screen shows on the clipboard.
+  void CopyScreenText();
   // "HighPriority" and the font size, after loading and after the settings window.
   void ApplyCommonSettings();
   // Saves everything that is saved at exit (once).
   void SaveAtExit();
+  // SIGTERM, SIGHUP and SIGINT close the window as Exit does, without questions.
+  void CloseOnExitSignals();
+  // The tool windows, the machine and the commands show the machine as it is
+  // now (after a document was loaded, acceleration switched...).
+  void RefreshAll();
 
   TEmulator& Emulator() { return *Emu; }
   TFrameDriver& Driver() { return FrameDriver; }
@@ -108,12 +116,15 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildMenus();
+  // Whether the window may close: the exit question and the tool windows.
+  bool MayClose();
   void Retranslate();
   void UpdateCaption();
   void UpdateCommands();
@@ -125,6 +136,8 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   void ReleaseInput();
   void LoadState();
   void SaveState(bool save_as);
+  // Saves with that exporter (-1: the document's); a failure says that the old file stays and why.
+  void SaveDocument(const std::string& file_name, int exporter_index);
   void RebuildRecentFiles();
   void RebuildMonitorMenu();
   void RecreateSounder();
@@ -153,6 +166,11 @@ class TMainForm : public QMainWindow, public TEmulatorHost {
   bool GrabInput = false;
   bool IsFullScreenMode = false;
   bool ExitSaved = false;
+  bool ClosingBySignal = false;
+  bool RelayoutPending = false;
+  bool OwnsErrorReport = false;  // the window shows the tool windows' errors
+  QSize LastPictureSize;         // the picture area after the last relayout
+  std::unique_ptr<TExitSignals> ExitSignals;
   bool SpeedTextPending = false;
   bool SoundClockStarted = false;
   uint64_t SoundClockSamples = 0;

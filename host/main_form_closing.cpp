@@ -5,9 +5,11 @@
 #include <QMimeData>
 
 #include "emulator/emulator.h"
+#include "framework/errors.h"
 #include "framework/settings_tree.h"
 #include "host/direct_sound_sounder.h"
 #include "host/message_form.h"
+#include "host_tools/error_guard.h"
 
 void TMainForm::SaveAtExit() {
   if (ExitSaved || !Emu) return;
@@ -17,8 +19,8 @@ void TMainForm::SaveAtExit() {
     std::printf("Sound underruns: %llu\n", static_cast<unsigned long long>(streaming->Underruns()));
     std::fflush(stdout);
   }
-  if (Output) Output->Stop();
-  Emu->SaveAtExit();
+  if (Output) RunGuarded([this] { Output->Stop(); });
+  RunGuarded([this] { Emu->SaveAtExit(); });
   if (Settings) {
     TWindowPlacement placement;
     QRect normal = IsFullScreenMode ? NormalGeometry : normalGeometry();
@@ -39,15 +41,31 @@ void TMainForm::SaveAtExit() {
   }
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
-  if (!ExitSaved && Emu->Common.ExitConfirmation && !Options.Automatic) {
+bool TMainForm::MayClose() {
+  // A signal from the session (logout, shutdown, kill) asks nobody.
+  if (ExitSaved || ClosingBySignal) return true;
+  if (Emu->Common.ExitConfirmation && !Options.Automatic) {
     bool ask = Emu->Common.ExitConfirmation;
     bool yes = ::Confirm(this, MachineName(), "SQuitConfirmation", ask);
     Emu->Common.ExitConfirmation = ask;
-    if (!yes) {
-      event->ignore();
-      return;
-    }
+    if (!yes) return false;
+  }
+  // Every tool window must agree (a capture still running, say).
+  return Emu->Forms.CanClose();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool allowed = true;
+  try {
+    allowed = MayClose();
+  } catch (const EAbort&) {
+    allowed = false;  // reported already; the window stays
+  } catch (...) {
+    ReportCurrentError();  // a failing question does not keep the program from ending
+  }
+  if (!allowed) {
+    event->ignore();
+    return;
   }
   SaveAtExit();
   event->accept();
@@ -64,7 +82,7 @@ void TMainForm::dropEvent(QDropEvent* event) {
 bool TMainForm::OpenDroppedFiles(const QMimeData& data) {
   for (const QUrl& url : data.urls())
     if (url.isLocalFile()) {
-      OpenFile(url.toLocalFile().toStdString());
+      RunGuarded([&] { OpenFile(url.toLocalFile().toStdString()); });
       return true;
     }
   return false;

@@ -74,7 +74,7 @@ void TMainForm::AfterFrame() {
 
 void TMainForm::SetAcceleration(bool on) {
   FrameDriver.SetAcceleration(on);
-  UpdateCommands();
+  RefreshAll();  // the machine window's acceleration button follows
   ScheduleFrames();
 }
 

@@ -10,6 +10,8 @@
 #include "framework/errors.h"
 #include "framework/languages.h"
 #include "framework/settings_tree.h"
+#include "framework/text_util.h"
+#include "framework/folders.h"
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
 #include "host/direct_sound_sounder.h"
@@ -34,6 +36,11 @@ std::string QtPatterns(const TFileFilter& filter) {
   std::string patterns;
   for (const auto& extension : FilterExtensions(filter)) patterns += (patterns.empty() ? "*" : " *") + extension;
   return patterns;
+}
+
+std::string FirstExtension(const TExporterClass& exporter) {
+  std::vector<std::string> extensions = FilterExtensions(exporter.GetFilter());
+  return extensions.empty() ? std::string() : extensions.front();
 }
 
 }  // namespace
@@ -182,6 +189,7 @@ void TMainForm::ActiveChanged(bool active) {
 void TMainForm::OpenFile(const std::string& file_name) {
   TLogScope scope("TMainForm.OpenFile");
   Emu->OpenDocument(file_name, -1);
+  RefreshAll();
   ScheduleFrames();
 }
 
@@ -207,12 +215,15 @@ void TMainForm::LoadState() {
   int entry = int(entries.indexOf(chosen_filter));
   int importer = entry >= 1 && entry - 1 < int(usable.size()) ? usable[size_t(entry - 1)] : -1;
   Emu->OpenDocument(name.toStdString(), importer);
+  RefreshAll();
   ScheduleFrames();
 }
 
 void TMainForm::SaveState(bool save_as) {
-  if (!save_as && !Emu->Document.Untitled) {
-    Emu->Document.Save(Emu->Document.FileName, -1);
+  // A document that came from a program file or a snapshot has no exporter
+  // yet: Save asks for a name and a format, as Save As does.
+  if (!save_as && !Emu->Document.Untitled && Emu->Document.ExporterIndex >= 0) {
+    SaveDocument(Emu->Document.FileName, -1);
     return;
   }
   std::vector<std::string> texts;
@@ -224,19 +235,46 @@ void TMainForm::SaveState(bool save_as) {
     TFileFilter filter = exporter.GetFilter();
     texts.push_back(Translate(filter.Identifier) + " (" + QtPatterns(filter) + ")");
   }
-  QString chosen_filter;
-  QString filters = QString::fromStdString(FilterEntries(texts));
-  TModalScope modal;
-  QString name = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(Emu->Document.FileName),
-                                              filters, &chosen_filter);
-  if (name.isEmpty()) return;
-  int entry = int(filters.split(";;").indexOf(chosen_filter));
-  int exporter = usable.empty() ? 0 : usable[size_t(std::clamp(entry, 0, int(usable.size()) - 1))];
+  if (usable.empty()) throw EEmulatorError(Translate("SNoExporter"));
+  // The proposed name keeps the document's name with the extension of the
+  // first format, unless it already has the extension of one of them.
+  std::string proposed = Emu->Document.FileName;
+  auto entry_of = [&](const std::string& extension) {
+    for (size_t k = 0; k < usable.size(); ++k)
+      for (const std::string& known : FilterExtensions(Exporters().Item(usable[k]).GetFilter()))
+        if (SameText(known, extension)) return int(k);
+    return -1;
+  };
+  int proposed_entry = entry_of(ExtractFileExt(proposed));
+  if (proposed_entry < 0) {
+    proposed_entry = 0;
+    proposed = ChangeFileExt(proposed, FirstExtension(Exporters().Item(usable[0])));
+  }
+  QStringList filters = QString::fromStdString(FilterEntries(texts)).split(";;");
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters);
+  dialog.selectNameFilter(filters[proposed_entry]);
+  dialog.setDirectory(QString::fromStdString(ExtractFileDir(proposed)));
+  dialog.selectFile(QString::fromStdString(ExtractFileName(proposed)));
+  if (ExecDialog(dialog, "TSaveDialog") != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  std::string name = dialog.selectedFiles().front().toStdString();
+  int entry = std::clamp(int(filters.indexOf(dialog.selectedNameFilter())), 0, int(usable.size()) - 1);
+  int exporter = usable[size_t(entry)];
+  // A name typed without an extension gets the chosen format's, so the file opens again.
+  if (ExtractFileExt(name).empty()) name += FirstExtension(Exporters().Item(exporter));
+  SaveDocument(name, exporter);
+}
+
+void TMainForm::SaveDocument(const std::string& file_name, int exporter_index) {
   try {
-    Emu->SaveDocumentAs(name.toStdString(), exporter);
+    Emu->SaveDocumentAs(file_name, exporter_index);
   } catch (const EAbort&) {
+    throw;
   } catch (const std::exception& e) {
-    ShowMessage("SError", e.what());
+    // The exporter writes beside the file and replaces it only when done, so
+    // the old file is still whole; the message says so and why.
+    throw EEmulatorError(Translate("SDocumentNotSaved") + " " + file_name + "\n" + e.what());
   }
 }
 
@@ -255,13 +293,13 @@ void TMainForm::ChooseMachineCommand(bool similar) {
   if (Emu->MachineIndex != before && CurrentMachine && CurrentMachine->ShowInformation)
     ::ShowMachineInformation(this, *Emu, false);
   Retranslate();
+  RefreshAll();
 }
 
 void TMainForm::ShowSettings() {
   TSettingsTargets targets;
   targets.Common = &Emu->Common;
   targets.Renderer = &Picture->Settings;
-  targets.DisplayModes = Picture->DisplayModes();
   const auto& classes = SounderClasses();
   for (size_t i = 0; i < classes.size() && Output; ++i) {
     auto probe = classes[i].Create(nullptr);

@@ -2,7 +2,9 @@
 #include "host/main_form.h"
 
 #include <QActionGroup>
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -17,15 +19,16 @@
 #include "host/dialogs.h"
 #include "host/direct_draw_renderer.h"
 #include "host/hot_keys_form.h"
+#include "host/icons.h"
 #include "host/interface_scale.h"
 #include "host/machines_form.h"
 #include "host/program_browser_form.h"
 #include "host/tips_form.h"
+#include "host_tools/error_guard.h"
 #include "host_tools/tool_form.h"
 
 namespace {
 
-// Handed to the desktop's browser and mail program by the Help menu.
 // Handed to the desktop's browser and mail program by the Help menu.
 const char* const WebSiteAddress = "https://varnix.org/";
 const char* const MailAddress = "mailto:team@varnix.org";
@@ -35,7 +38,7 @@ const char* const MailAddress = "mailto:team@varnix.org";
 QAction* TMainForm::AddAction(QMenu* menu, const std::string& id, std::function<void()> handler) {
   auto* action = new QAction(this);
   action->setData(QString::fromStdString(id));
-  QObject::connect(action, &QAction::triggered, this, [handler] { handler(); });
+  QObject::connect(action, &QAction::triggered, this, [handler] { RunGuarded(handler); });
   if (menu) menu->addAction(action);
   addAction(action);  // shortcuts work in full screen too, without the menu bar
   Actions[id] = action;
@@ -95,6 +98,8 @@ void TMainForm::BuildMenus() {
   QObject::connect(AdditionsMenu, &QMenu::aboutToShow, this, [this] { RebuildToolsMenu(); });
 
   QMenu* view = menu("SViewMenu");
+  AddAction(view, "SCopyScreenTextItem", [this] { CopyScreenText(); });
+  view->addSeparator();
   AddAction(view, "SFullScreenItem", [this] { SetFullScreen(!IsFullScreenMode); })->setCheckable(true);
   AddAction(view, "SControlPanelItem", [this] { ShowControlPanel(); });
   AddAction(view, "SMinimizeItem", [this] {
@@ -155,11 +160,18 @@ void TMainForm::BuildMenus() {
   Tools = addToolBar(QString());
   Tools->setObjectName("ToolBar");
   Tools->setMovable(false);
-  StartButton = Tools->addAction(QString(), this, [this] { TogglePause(); });
+  StartButton = Tools->addAction(QString(), this, Guarded([this] { TogglePause(); }));
   StartButton->setCheckable(true);
-  PauseButton = Tools->addAction(QString(), this, [this] { TogglePause(); });
-  ResetButton = Tools->addAction(QString(), this, [this] { Reset(); });
-  FullScreenButton = Tools->addAction(QString(), this, [this] { SetFullScreen(!IsFullScreenMode); });
+  PauseButton = Tools->addAction(QString(), this, Guarded([this] { TogglePause(); }));
+  ResetButton = Tools->addAction(QString(), this, Guarded([this] { Reset(); }));
+  FullScreenButton = Tools->addAction(QString(), this, Guarded([this] { SetFullScreen(!IsFullScreenMode); }));
+
+  // Pictures from the desktop's icon theme; a command without one shows its text.
+  for (auto& [id, action] : Actions) action->setIcon(CommandIcon(id));
+  StartButton->setIcon(CommandIcon("SStartButton"));
+  PauseButton->setIcon(CommandIcon("SPauseButton"));
+  ResetButton->setIcon(CommandIcon("SResetButton"));
+  FullScreenButton->setIcon(CommandIcon("SFullscreenButton"));
 
   // The emulator's own hot keys.
   for (const TEmAction& row : Emu->HotKeys.Items()) {
@@ -207,11 +219,22 @@ void TMainForm::UpdateCommands() {
   Actions["SRestartItem"]->setVisible(!monitors);
   Actions["SFullScreenItem"]->setChecked(IsFullScreenMode);
   Actions["SControlPanelItem"]->setEnabled(CurrentMachine && !Emu->Tables.Bitmaps.UpBitmap.empty());
+  Actions["SCopyScreenTextItem"]->setEnabled(CurrentMachine && !CurrentMachine->ScreenText().empty());
   Actions["SFitToNearestItem"]->setChecked(Emu->Common.FitToNearest);
   const char* proportions[] = {"SNormalPropItem", "SStandardPropItem", "SNonePropItem"};
   Actions[proportions[std::clamp(Emu->Common.Proportion, 0, 2)]]->setChecked(true);
   Actions["SToolBarItem"]->setChecked(Emu->Common.ToolBarShow);
   Actions["SStatusBarItem"]->setChecked(Emu->Common.StatusBarShow);
+}
+
+void TMainForm::CopyScreenText() {
+  if (!CurrentMachine) return;
+  std::vector<std::string> lines = CurrentMachine->ScreenText();
+  // The rows below the last text would only paste as empty lines.
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  QGuiApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 void TMainForm::RebuildRecentFiles() {
@@ -353,7 +376,13 @@ void TMainForm::ShowControlPanel() {
   if (!CurrentMachine || Emu->Tables.Bitmaps.UpBitmap.empty()) return;
   if (!Panel) {
     TLogScope scope("TControlPanelForm.Create");
-    Panel = new TControlPanelForm(*Emu, [this] { TogglePause(); }, this);
+    try {
+      Panel = new TControlPanelForm(*Emu, [this] { TogglePause(); }, this);
+    } catch (const std::exception& e) {
+      // The description's panel data is broken: say so, and the machine runs without a panel.
+      ReportError(Translate("SControlPanelNotBuilt") + "\n" + e.what());
+      return;
+    }
     // Shown beside the main window, which keeps the keyboard.
     Panel->setAttribute(Qt::WA_ShowWithoutActivating);
   }
@@ -365,6 +394,7 @@ void TMainForm::ShowProgramBrowser() {
   TProgramBrowserForm form(this, folders.empty() ? Emu->Common.ProgrammesFolder() : folders.front());
   if (!form.Execute()) return;
   Emu->OpenDocument(form.ChosenFile(), -1);
+  RefreshAll();
   ScheduleFrames();
 }
 

@@ -16,12 +16,15 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "framework/common_settings.h"
+#include "framework/errors.h"
 #include "framework/folders.h"
 #include "host/desktop_integration.h"
 #include "host/dialogs.h"
 #include "host/direct_sound_sounder.h"
+#include "host_tools/error_guard.h"
 #include "output/emulator_sounder.h"
 
 namespace {
@@ -41,7 +44,11 @@ QSpinBox* Spin(int low, int high, int value) {
   return spin;
 }
 
-bool FolderExists(const QString& folder) { return !folder.isEmpty() && std::filesystem::is_directory(folder.toStdString()); }
+// A name the file system refuses (too long, say) is no folder, not an error.
+bool FolderExists(const QString& folder) {
+  std::error_code error;
+  return !folder.isEmpty() && std::filesystem::is_directory(folder.toStdString(), error);
+}
 }  // namespace
 
 int VolumeToSlider(int32_t volume) { return int(std::nearbyint(100.0 * std::pow(2.0, volume / 1000.0))); }
@@ -95,20 +102,16 @@ TSettingsForm::TSettingsForm(QWidget* parent, TSettingsTargets targets) : QDialo
   page = add_page("SVideoCategory");
   Center = Check(page, "SConsoleParametersCenter", r.Center);
   Stretch = Check(page, "SConsoleParametersStretch", r.Stretch);
-  WaitRetrace = Check(page, "SConsoleParametersWaitRetrace", r.WaitRetrace);
   FullScreenCenter = Check(page, "SConsoleParametersFullScreenCenter", r.FullScreenCenter);
   FullScreenStretch = Check(page, "SConsoleParametersFullScreenStretch", r.FullScreenStretch);
-  Mode = new QComboBox;
-  Mode->addItems(Targets.DisplayModes);
-  QString mode = QString("%1x%2x%3").arg(r.FullScreenWidth).arg(r.FullScreenHeight).arg(r.FullScreenBitCount);
-  if (Mode->findText(mode) < 0) Mode->addItem(mode);
-  Mode->setCurrentText(mode);
-  page->addRow(Tr("SConsoleParametersMode"), Mode);
+  // Full screen covers the screen in its current mode: the window system
+  // offers no mode change, refresh rate or wait for the retrace to choose,
+  // so the window offers none (the stored values are kept as they are).
   ShowSpeed = Check(page, "SConsoleParametersShowSpeed", r.ShowSpeed);
   SkipCount = Spin(0, 100, r.SkipCount);
   page->addRow(Tr("SVideoSkipCount"), SkipCount);
-  for (QWidget* w : std::initializer_list<QWidget*>{Center, Stretch, WaitRetrace, FullScreenCenter, FullScreenStretch,
-                                                    Mode, ShowSpeed, SkipCount})
+  for (QWidget* w : std::initializer_list<QWidget*>{Center, Stretch, FullScreenCenter, FullScreenStretch, ShowSpeed,
+                                                    SkipCount})
     w->setEnabled(Targets.Renderer != nullptr);
 
   page = add_page("SAudioCategory");
@@ -199,12 +202,12 @@ TSettingsForm::TSettingsForm(QWidget* parent, TSettingsTargets targets) : QDialo
   buttons->addButton(Tr("SOkayButton"), QDialogButtonBox::AcceptRole);
   buttons->addButton(Tr("SButtonCancel"), QDialogButtonBox::RejectRole);
   QPushButton* apply = buttons->addButton(Tr("SApplyButton"), QDialogButtonBox::ApplyRole);
+  // An error is shown and the window stays open, so the setting can be corrected.
   connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    Apply();
-    accept();
+    if (RunGuarded([this] { Apply(); })) accept();
   });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
+  connect(apply, &QPushButton::clicked, this, Guarded([this] { Apply(); }));
   outer->addWidget(buttons);
   Pages->setCurrentItem(Pages->topLevelItem(0));
   ShowPage(0);
@@ -240,29 +243,35 @@ void TSettingsForm::Apply() {
   if (TRendererSettings* r = Targets.Renderer) {
     r->Center = Center->isChecked();
     r->Stretch = Stretch->isChecked();
-    r->WaitRetrace = WaitRetrace->isChecked();
     r->FullScreenCenter = FullScreenCenter->isChecked();
     r->FullScreenStretch = FullScreenStretch->isChecked();
-    QStringList mode = Mode->currentText().split('x');
-    if (mode.size() == 3) {
-      r->FullScreenWidth = mode[0].toInt();
-      r->FullScreenHeight = mode[1].toInt();
-      r->FullScreenBitCount = mode[2].toInt();
-    }
     r->ShowSpeed = ShowSpeed->isChecked();
     r->SkipCount = SkipCount->value();
   }
-  if (Sounder->currentIndex() != Targets.SounderIndex && Targets.ChangeSounder) {
-    Targets.SounderIndex = Sounder->currentIndex();
-    Targets.Streaming = nullptr;  // the old output is gone
-    Targets.ChangeSounder(Targets.SounderIndex);
-  } else if (TDirectSoundSounder* s = Targets.Streaming) {
-    s->SetFrequency(Frequency->currentData().toInt());
-    s->SetBits(BitsCount->currentIndex() == 1 ? 16 : 8);
-    s->SetChannels(ChannelsCount->currentIndex() == 1 ? 2 : 1);
-    s->SetVolume(SliderToVolume(Volume->value()));
-    s->SetBuffers(BuffersCount->value());
-  }
+  // A page that cannot be applied (the sound device refuses a format, the
+  // desktop folder cannot be written) leaves the other pages applied; its
+  // reasons are raised together at the end.
+  std::string failures;
+  auto attempt = [&failures](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const std::exception& e) {
+      failures += (failures.empty() ? "" : "\n") + std::string(e.what());
+    }
+  };
+  attempt([&] {
+    if (Sounder->currentIndex() != Targets.SounderIndex && Targets.ChangeSounder) {
+      Targets.SounderIndex = Sounder->currentIndex();
+      Targets.Streaming = nullptr;  // the old output is gone
+      Targets.ChangeSounder(Targets.SounderIndex);
+    } else if (TDirectSoundSounder* s = Targets.Streaming) {
+      s->SetFrequency(Frequency->currentData().toInt());
+      s->SetBits(BitsCount->currentIndex() == 1 ? 16 : 8);
+      s->SetChannels(ChannelsCount->currentIndex() == 1 ? 2 : 1);
+      s->SetVolume(SliderToVolume(Volume->value()));
+      s->SetBuffers(BuffersCount->value());
+    }
+  });
   if (TCommonSettings* c = Targets.Common) {
     c->ExitConfirmation = ExitConfirmation->isChecked();
     c->ResetConfirmation = ResetConfirmation->isChecked();
@@ -270,9 +279,9 @@ void TSettingsForm::Apply() {
     c->GrabInputConfirmation = GrabConfirmation->isChecked();
   }
   if (const TDesktopIntegration* desktop = Targets.Desktop) {
-    desktop->SetAssociation(Associate->isChecked());
-    desktop->SetDesktopShortcut(Shortcut->isChecked());
-    desktop->SetProgramGroup(ProgramGroup->isChecked());
+    attempt([&] { desktop->SetAssociation(Associate->isChecked()); });
+    attempt([&] { desktop->SetDesktopShortcut(Shortcut->isChecked()); });
+    attempt([&] { desktop->SetProgramGroup(ProgramGroup->isChecked()); });
   }
   if (TCommonSettings* c = Targets.Common) {
     c->DefaultProgrammesDirectory = DefaultProgrammes->isChecked();
@@ -286,6 +295,7 @@ void TSettingsForm::Apply() {
   if (Targets.ScaleD) *Targets.ScaleD = 100;
   if (Targets.FontSize) *Targets.FontSize = FontSize->currentData().toInt();
   if (Targets.Applied) Targets.Applied();
+  if (!failures.empty()) throw EEmulatorError(failures);
 }
 
 bool TSettingsForm::Execute() { return ExecDialog(*this, "TSettingsForm") == QDialog::Accepted; }

@@ -26,7 +26,6 @@ struct TCommonSettings;
 struct TSettingsTargets {
   TCommonSettings* Common = nullptr;
   TRendererSettings* Renderer = nullptr;
-  QStringList DisplayModes;
   int SounderIndex = 0;                         // registry position of the output in use
   TDirectSoundSounder* Streaming = nullptr;     // the streaming output in use, if any
   std::function<void(int index)> ChangeSounder; // recreates the output
@@ -44,6 +43,8 @@ int32_t SliderToVolume(int slider);
 class TSettingsForm : public QDialog {
  public:
   TSettingsForm(QWidget* parent, TSettingsTargets targets);
+  // Writes every page back; a page that fails leaves the others applied and
+  // its reason is raised (EEmulatorError) at the end.
   void Apply();
   bool Execute();  // true when closed with OK
   void ShowPage(int index);
@@ -52,8 +53,7 @@ class TSettingsForm : public QDialog {
   QCheckBox *BilinearFiltering, *ShowTips, *MakeBackup, *HighPriority, *Multithread;
   QSpinBox *MaxRecentFiles, *MaxRecentFolders;
   // Video
-  QCheckBox *Center, *Stretch, *WaitRetrace, *FullScreenCenter, *FullScreenStretch, *ShowSpeed;
-  QComboBox* Mode;
+  QCheckBox *Center, *Stretch, *FullScreenCenter, *FullScreenStretch, *ShowSpeed;
   QSpinBox* SkipCount;
   // Audio
   QComboBox *Sounder, *Frequency, *BitsCount, *ChannelsCount;

@@ -70,6 +70,7 @@ TMachineForm::TMachineForm() : TToolForm("TMachineForm", "SMachineFormCaption", 
   layout->addLayout(step);
   layout->addStretch();
   Retranslate();
+  RefreshWhileShown();  // the clock and acceleration change under the window
   // A window that measures the machine's clock is opened at real speed.
   if (TFrameDriver* driver = ToolHost().Driver()) driver->SetAcceleration(false);
 }

@@ -128,6 +128,7 @@ TMonitorForm::TMonitorForm() : TToolForm("TMonitorForm", "SMonitorFormCaption", 
   distortion->addWidget(Matrix, 3, 0, 1, 2);
   Pages->addTab(DistortionPage, QString());
   Retranslate();
+  RefreshWhileShown();  // documents and settings change the display under the window
 }
 
 void TMonitorForm::BuildAdjustRow(int index, const char* name, const char* text_id, int minimum, int maximum) {

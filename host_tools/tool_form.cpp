@@ -1,10 +1,13 @@
 #include "host_tools/tool_form.h"
 
+#include <QTimer>
+
 #include "framework/common_settings.h"
 #include "framework/languages.h"
 #include "framework/settings_tree.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
+#include "host_tools/error_guard.h"
 #include "host_tools/tool_host.h"
 
 TToolForm::TToolForm(std::string name, std::string caption, std::string menu_item)
@@ -75,6 +78,29 @@ void TToolForm::LoadSettings(TQrReader& reader) {
 }
 
 void TToolForm::ReportError(const std::string& text) { ToolHost().ShowError(this, text); }
+
+void TToolForm::RefreshWhileShown() {
+  if (RefreshTimer) return;
+  RefreshTimer = new QTimer(this);
+  RefreshTimer->setInterval(RefreshInterval);
+  connect(RefreshTimer, &QTimer::timeout, this, Guarded([this] {
+    if (Computer) Refresh();
+  }));
+  if (isVisible()) RefreshTimer->start();
+}
+
+void TToolForm::showEvent(QShowEvent* event) {
+  if (RefreshTimer) {
+    RefreshTimer->start();
+    if (Computer) Refresh();
+  }
+  QWidget::showEvent(event);
+}
+
+void TToolForm::hideEvent(QHideEvent* event) {
+  if (RefreshTimer) RefreshTimer->stop();
+  QWidget::hideEvent(event);
+}
 
 QWidget* ToolWidget(TToolWindow& window) { return dynamic_cast<QWidget*>(&window); }
 

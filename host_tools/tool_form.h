@@ -8,6 +8,7 @@
 
 #include "emulator/tool_windows.h"
 
+class QTimer;
 class TComputer;
 class TQrReader;
 class TQrWriter;
@@ -36,6 +37,9 @@ class TToolForm : public QWidget, public TToolWindow {
   // The translated text as a QString (a member, so the main window's own
   // helper of that name does not clash with it).
   static QString Tr(const std::string& identifier);
+  // The tool windows' refresh period while shown, for windows that show live values.
+  static constexpr int RefreshInterval = 55;
+  bool RefreshesWhileShown() const { return RefreshTimer != nullptr; }
 
  protected:
   // Sets every visible text from the current language.
@@ -45,6 +49,11 @@ class TToolForm : public QWidget, public TToolWindow {
   virtual void LoadOwnSettings(TQrReader& reader) {}
   void ReportError(const std::string& text);
   void SetMenuPlacement(int placement) { Placement = placement; }
+  // Live values (the clock, acceleration, the colour adjustment) change under
+  // the window; it then refreshes on the tool windows' 55 ms tick while shown.
+  void RefreshWhileShown();
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   // Counts nested refreshes so the controls' change signals do not feed back.
   int Updating = 0;
   struct TUpdateGuard {
@@ -58,6 +67,7 @@ class TToolForm : public QWidget, public TToolWindow {
   std::string Name, CaptionId, MenuItemId;
   TComputer* Computer = nullptr;
   int Placement = 0;
+  QTimer* RefreshTimer = nullptr;
 };
 
 // The Qt window behind a tool window, or none for windows of other kinds.

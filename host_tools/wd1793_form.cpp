@@ -106,7 +106,12 @@ void TWD1793Form::LoadDisk(int drive) {
 
 void TWD1793Form::EjectDisk(int drive) {
   if (!Controller || drive < 0 || drive >= DriveCount) return;
-  Controller->EjectDisk(drive);
+  try {
+    Controller->EjectDisk(drive);
+  } catch (const std::exception& e) {
+    // The changes could not be written back: the disk stays in the drive, so nothing is lost.
+    ReportError(Translate("SWD1793CannotSave") + " " + Controller->Disk(drive).FileName + "\n" + e.what());
+  }
   Refresh();
 }
 

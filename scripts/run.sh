@@ -11,6 +11,7 @@ if [ -x build/varnix ]; then
 fi
 # Until the desktop program is built, show the headless runner on the test computer.
 if [ $# -eq 0 ]; then
+  export VARNIX_TEST_MACHINES=1
   set -- --machine TTestComputer --frames 500 --bench --screenshot "${TMPDIR:-/tmp}/varnix-test-computer.png"
 fi
 exec build/varnix-run "$@"

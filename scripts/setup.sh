@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running Varnix need.
-# Idempotent: apt-get runs only when a package is missing.
+# Idempotent: apt-get runs only when a package is missing. opense-basic is a
+# free ZX Spectrum 48K ROM (in /usr/share/spectrum-roms), so the program shows a
+# working machine without any other firmware.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   libz80ex-dev
   xvfb xauth
+  opense-basic
 )
 
 missing=()

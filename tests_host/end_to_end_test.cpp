@@ -12,7 +12,17 @@
 
 #include <numeric>
 
+#include "computer/computer.h"
+#include "emulator/emulator.h"
+#include "framework/folders.h"
 #include "framework/settings_tree.h"
+#include "machines/spectrum/zx_spectrum48.h"
+#include "tests/support/test_paths.h"
+#include "tests_host/host_test_support.h"
+#include "tests_host/spectrum_screen.h"
+
+#include <csignal>
+#include <thread>
 
 namespace {
 const QString Varnix = VARNIX_BUILD_DIR "/varnix";
@@ -44,9 +54,13 @@ class EndToEnd : public ::testing::Test {
   // Runs the desktop program under xvfb-run; returns its standard output.
   QString RunVarnix(const QStringList& arguments, int timeout_ms = 60000,
                     const QString& audio_driver = "dummy") {
-    QProcess process;
     QProcessEnvironment env = Environment();
     env.insert("SDL_AUDIODRIVER", audio_driver);
+    return RunVarnixIn(env, arguments, timeout_ms);
+  }
+
+  QString RunVarnixIn(const QProcessEnvironment& env, const QStringList& arguments, int timeout_ms = 60000) {
+    QProcess process;
     process.setProcessEnvironment(env);
     process.start("xvfb-run", QStringList{"-a", "-s", "-screen 0 1024x768x24", Varnix} + arguments);
     EXPECT_TRUE(process.waitForFinished(timeout_ms)) << "varnix did not end";
@@ -171,6 +185,76 @@ TEST_F(EndToEnd, BrokenAutomaticDocumentIsDeletedAndTheSelectionWindowAppears) {
   EXPECT_TRUE(log.contains("Broken automatic document deleted")) << log.toStdString();
   EXPECT_TRUE(log.contains("TMachinesForm.Execute")) << log.toStdString();
   // Exit wrote a new automatic document and the settings file.
+  EXPECT_EQ(RunRunner({"--load-state", Home.filePath("Varnix.autosave"), "--frames", "1"}), 0);
+  TQrBinaryGroupFiler settings(Home.filePath("Varnix.config").toStdString(), false);
+  settings.Reader().BeginGroup("Common");
+  EXPECT_EQ(settings.Reader().ReadString("Machine", ""), "Test/TestComputer.cfg");
+}
+
+TEST_F(EndToEnd, HelpAndVersionNeedNoDisplay) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    QProcess process;
+    QProcessEnvironment env = Environment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(env);
+    process.start(Varnix, {option});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QString output = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(output.startsWith(QString(option) == "--help" ? "usage: varnix" : "varnix ")) << output.toStdString();
+  }
+}
+
+// Tried as a new user would: nothing in the home folder, no firmware but the
+// free ROM of the system's package, a snapshot named on the command line.
+TEST_F(EndToEnd, NewUserOpensAHelloWorldSnapshotOnAnEmptyHome) {
+  const QString snapshot = Home.filePath("HelloWorld.z80");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(TestDataFile("programs/zx/HelloWorld.z80")), snapshot));
+  QProcessEnvironment env = Environment();
+  env.insert("VARNIX_DATA", VARNIX_BUILD_DIR "/data");  // every machine the program has
+  env.remove("VARNIX_ROM_PATH");
+  env.remove("VARNIX_TEST_MACHINES");
+  RunVarnixIn(env, {"--automatic", "--exit-after-frames", "150", snapshot});
+  QString log = LogText();
+  EXPECT_FALSE(log.contains("TMachinesForm.Execute")) << "the snapshot names its machine: " << log.toStdString();
+  EXPECT_FALSE(log.contains("TMessageForm.Execute")) << "no error was shown: " << log.toStdString();
+  TQrBinaryGroupFiler settings(Home.filePath("Varnix.config").toStdString(), false);
+  settings.Reader().BeginGroup("Common");
+  EXPECT_EQ(settings.Reader().ReadString("Machine", ""), "ZX/Spectrum48OpenSE.cfg") << "the 48K whose ROM is there";
+  // The state the program left shows what the snapshot printed.
+  TQuietHost host;
+  TEmulator emulator(host, nullptr);
+  ASSERT_TRUE(emulator.OpenDocument(Home.filePath("Varnix.autosave").toStdString(), 0)) << host.Messages.size();
+  auto* spectrum = dynamic_cast<TZXSpectrum48*>(emulator.Document.Machine());
+  ASSERT_NE(spectrum, nullptr);
+  const std::vector<std::string> lines = SpectrumScreenLines(*spectrum);
+  std::string screen;
+  for (const std::string& line : lines) screen += line + "\n";
+  EXPECT_TRUE(SpectrumScreenShows(*spectrum, "Hello, World!")) << screen;
+}
+
+TEST_F(EndToEnd, TermSignalSavesTheAutomaticDocumentAndTheSettings) {
+  const QString pid_file = Home.filePath("varnix.pid");
+  QProcess process;
+  process.setProcessEnvironment(Environment());
+  // The shell tells the program's own process number, which the signal goes to.
+  process.start("xvfb-run", QStringList{"-a", "-s", "-screen 0 1024x768x24", "sh", "-c",
+                                        "\"$0\" \"$@\" & echo $! > " + pid_file + "; wait", Varnix, "--automatic"});
+  int pid = 0;
+  for (int i = 0; i < 600 && !LogText().contains("Enter: TMainForm.CreateMachine"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  QFile file(pid_file);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << LogText().toStdString();
+  pid = file.readAll().trimmed().toInt();
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the machine runs
+  EXPECT_FALSE(QFile::exists(Home.filePath("Varnix.autosave")));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  EXPECT_TRUE(LogText().contains("Signal 15 received")) << LogText().toStdString();
   EXPECT_EQ(RunRunner({"--load-state", Home.filePath("Varnix.autosave"), "--frames", "1"}), 0);
   TQrBinaryGroupFiler settings(Home.filePath("Varnix.config").toStdString(), false);
   settings.Reader().BeginGroup("Common");

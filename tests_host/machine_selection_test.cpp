@@ -1,7 +1,9 @@
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "host/machine_lists.h"
+#include "host/dialogs.h"
 #include "host/machines_form.h"
 #include "tests_host/host_test_support.h"
 
@@ -109,4 +111,28 @@ TEST_F(MachineSelection, CancelChoosesNothing) {
   EXPECT_EQ(form.Filters, nullptr);
   WhenDialogShows([](QDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(form.Execute(), -1);
+}
+
+TEST_F(MachineSelection, MachinesWithoutTheirFirmwareAreGreyedNamedAndRefused) {
+  const QByteArray rom_path = qgetenv("VARNIX_ROM_PATH");
+  QTemporaryDir empty;
+  qputenv("VARNIX_ROM_PATH", empty.path().toUtf8());
+  Emulator.Catalogue.Items(2).FileName = "ZX/Spectrum48.cfg";  // "beta", first otherwise: its 48.rom is nowhere
+  TMachinesForm form(nullptr, Emulator, false);
+  const int rows = form.Machines->topLevelItemCount();
+  ASSERT_EQ(rows, 5);
+  QTreeWidgetItem* beta = form.Machines->topLevelItem(rows - 1);
+  EXPECT_EQ(beta->data(0, Qt::UserRole).toInt(), 2) << "machines that can run come first";
+  EXPECT_TRUE(beta->text(2).contains("48.rom")) << beta->text(2).toStdString();
+  EXPECT_EQ(beta->foreground(0).color(), QColor(Qt::gray));
+  EXPECT_NE(form.SelectedIndex(), 2) << "a machine that can run is offered first";
+  AutoAnswerDialogs() = true;  // the message saying where the files go closes itself
+  form.Machines->setCurrentItem(beta);
+  form.accept();
+  EXPECT_EQ(form.result(), QDialog::Rejected) << "not chosen: it would run black";
+  form.Machines->setCurrentItem(form.Machines->topLevelItem(0));
+  form.accept();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  AutoAnswerDialogs() = false;
+  qputenv("VARNIX_ROM_PATH", rom_path);
 }

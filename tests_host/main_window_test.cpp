@@ -1,5 +1,9 @@
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QSlider>
+#include <QTest>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -14,6 +18,7 @@
 #include "computer/computer.h"
 #include "emulator/emulator.h"
 #include "emulator/tool_windows.h"
+#include "framework/folders.h"
 #include "framework/languages.h"
 #include "framework/virtual_keys.h"
 #include "host/dialogs.h"
@@ -21,9 +26,13 @@
 #include "host/main_form.h"
 #include "host_tools/register_tool_windows.h"
 #include "host_tools/tool_form.h"
+#include "machines/spectrum/zx_spectrum48.h"
 #include "machines/test/test_computer.h"
 #include "output/draw_device.h"
 #include "output/none_sounder.h"
+#include "tests/support/test_paths.h"
+#include "tests_host/host_test_support.h"
+#include "tests_host/spectrum_screen.h"
 
 namespace {
 // A machine that records what the main window hands it.
@@ -241,4 +250,157 @@ TEST(MainWindow, ToolWindowsAreOfferedInTheMenuOfTheirPlacement) {
   std::vector<std::string> names;
   for (const TToolWindowClass& c : ToolWindowClasses()) names.push_back(c.Name);
   for (const std::string& name : names) UnregisterToolWindowClass(name);
+}
+
+TEST(MainWindow, ResizingKeepsTheProportionAndFitsToWholeScales) {
+  TRecordingComputer machine;  // a 256 x 192 picture
+  TMainForm form(nullptr);
+  form.CreateMachine(machine);
+  form.show();
+  QTest::qWait(20);
+  auto picture = [&form] { return form.Renderer()->size(); };
+  struct TCase {
+    int Proportion;
+    bool FitToNearest;
+    QSize Drag;  // the window's new size
+    std::function<bool(QSize)> Holds;
+    const char* Rule;
+  } cases[] = {
+      {1, false, {700, 420}, [](QSize s) { return std::abs(s.height() * 4 - s.width() * 3) <= 4; }, "4 : 3"},
+      {0, false, {500, 700}, [](QSize s) { return std::abs(s.height() * 256 - s.width() * 192) <= 256; }, "the picture's"},
+      {0, true, {600, 560}, [](QSize s) { return s.width() % 256 == 0; }, "whole scales"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Rule);
+    form.Emulator().Common.Proportion = c.Proportion;
+    form.Emulator().Common.FitToNearest = c.FitToNearest;
+    form.resize(c.Drag);
+    QTest::qWait(50);
+    EXPECT_TRUE(c.Holds(picture())) << picture().width() << " x " << picture().height();
+  }
+  form.BeforeCreateMachine();
+}
+
+namespace {
+// A tool window that may refuse the program's end.
+class TRefusingWindow : public TToolWindow {
+ public:
+  bool CanClose() override { return Allowed; }
+  static inline bool Allowed = false;
+};
+}  // namespace
+
+TEST(MainWindow, ExitAsksTheToolWindows) {
+  RegisterToolWindowClass({"TRefusingWindow", nullptr, [] { return std::make_unique<TRefusingWindow>(); }, nullptr});
+  {
+    TMainForm form(nullptr);
+    form.Emulator().SetMachineIndex(form.Emulator().Catalogue.IndexOf("Test/TestComputer.cfg", ""));
+    form.Emulator().Common.ExitConfirmation = false;
+    form.show();
+    TRefusingWindow::Allowed = false;
+    form.close();
+    EXPECT_TRUE(form.isVisible()) << "a tool window refused";
+    TRefusingWindow::Allowed = true;
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+  }
+  UnregisterToolWindowClass("TRefusingWindow");
+}
+
+TEST(MainWindow, MonitorAndMachineWindowsFollowTheMachine) {
+  RegisterToolWindows();
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  {
+    TMainForm form(nullptr);
+    ToolHost().SetDriver(&form.Driver());
+    form.Emulator().SetMachineIndex(form.Emulator().Catalogue.IndexOf("Test/TestComputer.cfg", ""));
+    QWidget *monitor = nullptr, *machine_window = nullptr;
+    for (int i = 0; i < form.Emulator().Forms.Count(); ++i) {
+      if (form.Emulator().Forms.Name(i) == "TMonitorForm") monitor = ToolWidget(form.Emulator().Forms.Item(i));
+      if (form.Emulator().Forms.Name(i) == "TMachineForm") machine_window = ToolWidget(form.Emulator().Forms.Item(i));
+    }
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_NE(machine_window, nullptr);
+    monitor->show();
+    machine_window->show();
+    auto* acceleration = machine_window->findChild<QAbstractButton*>("Acceleration");
+    auto* brightness = monitor->findChild<QSlider*>("Brightness");
+    ASSERT_NE(acceleration, nullptr);
+    ASSERT_NE(brightness, nullptr);
+    // The menu key accelerates: the window shows it at once.
+    form.HostKey(Qt::Key_Menu, Qt::NoModifier, 135, "", true, false);
+    EXPECT_TRUE(acceleration->isChecked());
+    form.HostKey(Qt::Key_Menu, Qt::NoModifier, 135, "", false, false);
+    EXPECT_FALSE(acceleration->isChecked());
+    // Changes nobody announces show on a later tick of the windows' timer
+    // (a busy host may delay the ticks, hence the generous wait).
+    form.Machine()->Display()->SetBrightness(20);
+    form.Driver().SetAcceleration(true);
+    for (int i = 0; i < 100 && !(acceleration->isChecked() && brightness->value() == 20); ++i)
+      QTest::qWait(TToolForm::RefreshInterval);
+    EXPECT_TRUE(acceleration->isChecked());
+    EXPECT_EQ(brightness->value(), 20);
+    EXPECT_TRUE(static_cast<TToolForm*>(monitor)->RefreshesWhileShown());
+    form.Driver().SetAcceleration(false);
+    ToolHost().SetDriver(nullptr);
+  }
+  std::vector<std::string> names;
+  for (const TToolWindowClass& c : ToolWindowClasses()) names.push_back(c.Name);
+  for (const std::string& name : names) UnregisterToolWindowClass(name);
+}
+
+TEST(MainWindow, FileOnTheCommandLineBuildsTheMachineItNeeds) {
+  QTemporaryDir folder;
+  const QString snapshot = folder.filePath("HelloWorld.z80");
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(TestDataFile("programs/zx/HelloWorld.z80")), snapshot));
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  TMainFormOptions options;
+  options.CommandLineFile = snapshot.toStdString();
+  options.Automatic = true;  // a window that should not appear would close itself
+  TErrorRecorder errors;
+  TMainForm form(nullptr, options);
+  form.LoadConfig();  // no machine yet, as on a first start
+  AutoAnswerDialogs() = false;
+  ASSERT_NE(form.Machine(), nullptr);
+  auto* spectrum = dynamic_cast<TZXSpectrum48*>(form.Machine());
+  ASSERT_NE(spectrum, nullptr);
+  EXPECT_STREQ(form.Machine()->ClassName(), "TZXSpectrum48") << "the model its header names";
+  EXPECT_EQ(form.Emulator().Document.FileName, snapshot.toStdString());
+  EXPECT_TRUE(errors.Errors.empty());
+  for (int i = 0; i < 100; ++i) form.Driver().RunOneFrame();
+  std::string screen;
+  for (const std::string& line : SpectrumScreenLines(*spectrum)) screen += line + "\n";
+  EXPECT_TRUE(SpectrumScreenShows(*spectrum, "Hello, World!")) << screen;
+  form.BeforeCreateMachine();
+}
+
+// View > Copy screen text puts the lines the machine's screen shows on the
+// clipboard: a Spectrum 48K at its start-up prompt.
+TEST(MainWindow, CopyScreenTextFillsTheClipboard) {
+  qputenv("SDL_AUDIODRIVER", QByteArray("dummy"));
+  Folders().SetRomPath(RomFolder());
+  {
+    TMainForm form(nullptr);
+    const int index = form.Emulator().Catalogue.IndexOf("ZX/Spectrum48.cfg", "");
+    ASSERT_GE(index, 0);
+    form.Emulator().SetMachineIndex(index);
+    ASSERT_NE(form.Machine(), nullptr);
+    for (int frame = 0; frame < 150; ++frame) form.Driver().RunOneFrame();
+    QGuiApplication::clipboard()->setText("old");
+    QAction* copy = nullptr;
+    for (QAction* entry : form.menuBar()->actions())
+      if (entry->menu() && entry->text().toStdString() == Translate("SViewMenu")) {
+        emit entry->menu()->aboutToShow();
+        for (QAction* item : entry->menu()->actions())
+          if (item->text().toStdString() == Translate("SCopyScreenTextItem")) copy = item;
+      }
+    ASSERT_NE(copy, nullptr) << "the View menu offers the command";
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    const QStringList lines = QGuiApplication::clipboard()->text().split('\n');
+    ASSERT_EQ(lines.size(), 25) << "24 rows, the last one ending with a line break";
+    EXPECT_EQ(lines[23], QString::fromUtf8("\xC2\xA9 1982 Sinclair Research Ltd"));
+    EXPECT_TRUE(lines[24].isEmpty());
+  }
+  Folders().SetRomPath("");
 }

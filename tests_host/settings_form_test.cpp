@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/common_settings.h"
+#include "framework/languages.h"
 #include "framework/settings_tree.h"
 #include "host/desktop_integration.h"
 #include "host/settings_form.h"
@@ -95,4 +97,25 @@ TEST(DesktopIntegration, EntriesAreCreatedAndRemoved) {
   EXPECT_FALSE(desktop.HasProgramGroup());
   qunsetenv("XDG_DATA_HOME");
   qunsetenv("XDG_DESKTOP_DIR");
+}
+
+TEST(SettingsWindow, OffersNoFullScreenSettingsTheWindowSystemCannotKeep) {
+  TCommonSettings common;
+  TRendererSettings renderer;
+  TSettingsTargets targets;
+  targets.Common = &common;
+  targets.Renderer = &renderer;
+  TSettingsForm form(nullptr, targets);
+  QStringList texts;
+  for (QCheckBox* box : form.findChildren<QCheckBox*>()) texts << box->text();
+  for (QLabel* label : form.findChildren<QLabel*>()) texts << label->text();
+  // Full screen covers the screen in its own mode; no mode, refresh rate or retrace wait to choose.
+  for (const char* id : {"SConsoleParametersWaitRetrace", "SConsoleParametersMode"})
+    EXPECT_FALSE(texts.contains(QString::fromStdString(Translate(id)))) << id;
+  EXPECT_TRUE(texts.contains(QString::fromStdString(Translate("SConsoleParametersFullScreenStretch"))));
+  renderer.WaitRetrace = false;
+  renderer.FullScreenWidth = 1024;
+  form.Apply();
+  EXPECT_FALSE(renderer.WaitRetrace) << "stored values stay as they are";
+  EXPECT_EQ(renderer.FullScreenWidth, 1024);
 }

@@ -198,3 +198,30 @@ TEST_F(DeviceFormsTest, DiskDriveLoadsOnlyImagesOfAKnownSize) {
   EXPECT_FALSE(disk.HasBytes());
   EXPECT_EQ(Label(form, "Name1"), "");
 }
+
+TEST_F(DeviceFormsTest, EjectingADiskWhoseChangesCannotBeWrittenSaysWhyAndKeepsTheDisk) {
+  TWD1793Form form;
+  form.Connect(Devices);
+  std::filesystem::create_directories(Folder / "gone");
+  std::string image = (Folder / "gone" / "disk.img").string();
+  WriteFile(image, std::vector<uint8_t>(655360, 0xE5));
+  Dialogs.Files = {image};
+  form.LoadDisk(0);
+  TVGDisk& disk = Devices.Fdc->Disk(0);
+  ASSERT_TRUE(disk.HasBytes());
+  disk.SetByte(100, 0x42, false);  // the machine wrote to the disk
+  // Its folder vanished (a removed stick, a read-only mount): the write-back fails, also for root.
+  std::filesystem::remove_all(Folder / "gone");
+  Child<QPushButton>(form, "Eject0")->click();
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_NE(Errors.front().find(image), std::string::npos) << Errors.front();
+  EXPECT_TRUE(disk.HasBytes()) << "the changed disk stays in the drive";
+  EXPECT_EQ(disk.ByteAt(100), 0x42);
+  EXPECT_TRUE(Enabled(form, "Eject0"));
+  // The window goes on.
+  std::string other = PathOf("other.img");
+  WriteFile(other, std::vector<uint8_t>(655360, 0));
+  Dialogs.Files = {other};
+  form.LoadDisk(1);
+  EXPECT_TRUE(Devices.Fdc->Disk(1).HasBytes());
+}

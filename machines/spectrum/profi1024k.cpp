@@ -2,6 +2,7 @@
 
 TProfi1024K::TProfi1024K() {
   TrDosSlot = false;
+  CharacterSetPage = 3;  // system, disk system, 128 editor, 48 BASIC
   SetLayout(64, 0x10000);
   ResetBanks(RomOffset);
 }

@@ -10,6 +10,7 @@ class TProfi1024K : public TZXSpectrum128 {
   void Reset() override;
   void UpdateHighPage() override;
   void UpdateScreen(bool to_end_of_frame) override;
+  std::vector<std::string> ScreenText() override;
 
  protected:
   void ComputeRomPage() override;

@@ -13,6 +13,7 @@ constexpr int32_t ManagedRomPages = 4;
 TZXATM::TZXATM() {
   SetFrequency(3500000);
   TrDosSlot = false;
+  CharacterSetPage = 0;  // 48 BASIC first, also where the Turbo 1 keeps its image's last page
   SetLayout(32, 0x10000);
   ResetBanks(RomOffset);
 }

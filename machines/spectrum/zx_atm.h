@@ -16,6 +16,7 @@ class TZXATM : public TZXSpectrum128 {
   void LoadRom() override;
   void UpdateHighPage() override;
   void UpdateScreen(bool to_end_of_frame) override;
+  std::vector<std::string> ScreenText() override;
   void SaveState(TQrWriter& writer) override;
   void LoadState(TQrReader& reader) override;
 

@@ -8,6 +8,8 @@ static TImporterRegistration<TEmulatorSNAImporter> SNAImporterRegistration(RankS
 
 bool TEmulatorSNAImporter::CanImport(TDocumentContext& context) { return CurrentSpectrum(context) != nullptr; }
 
+std::string TEmulatorSNAImporter::MachineClassOf(TStream& stream) { return Read(stream).MachineClass; }
+
 TZXSnapshot TEmulatorSNAImporter::Read(TStream& stream) {
   constexpr int32_t Page = 0x4000;
   // The largest SNA: header, three pages, four bytes, six more pages.

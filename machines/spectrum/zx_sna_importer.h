@@ -15,6 +15,8 @@ class TEmulatorSNAImporter : public TEmulatorImporter {
   static TFileFilter GetFilter() { return {"SSNAImporterFilter", "(*.sna)|*.sna"}; }
   static bool Accept(TStream& stream) { return stream.Size() >= Size48; }
   static bool CanImport(TDocumentContext& context);
+  // The model the header names.
+  static std::string MachineClassOf(TStream& stream);
   void Import(TDocumentContext& context) override { ImportFrom(Stream(), context); }
 
   // Checks the whole file, then loads it; a refused file leaves the machine alone.

@@ -14,6 +14,8 @@ bool TImporterSP::Accept(TStream& stream) {
 
 bool TImporterSP::CanImport(TDocumentContext& context) { return CurrentSpectrum(context) != nullptr; }
 
+std::string TImporterSP::MachineClassOf(TStream& stream) { return Read(stream).MachineClass; }
+
 TZXSnapshot TImporterSP::Read(TStream& stream) {
   std::vector<uint8_t> file = ReadZXFile(stream, HeaderSize + 0x10000);
   if (static_cast<int64_t>(file.size()) < HeaderSize) ZXFormatError("SZXErrorFileTooShort", "SP");

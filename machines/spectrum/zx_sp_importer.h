@@ -13,6 +13,8 @@ class TImporterSP : public TEmulatorImporter {
   static TFileFilter GetFilter() { return {"SFileFilterZXSP", "(*.sp)|*.sp"}; }
   static bool Accept(TStream& stream);
   static bool CanImport(TDocumentContext& context);
+  // The model the header names.
+  static std::string MachineClassOf(TStream& stream);
   void Import(TDocumentContext& context) override { ImportFrom(Stream(), context); }
 
   static TZXSnapshot Read(TStream& stream);

@@ -12,6 +12,7 @@ TZXSpectrum128::TZXSpectrum128() {
   TactsPerLine = 228;
   FirstScreenLine = 63;
   ScreenStartTact = 14364;
+  CharacterSetPage = 1;  // editor, 48 BASIC, TR-DOS
   Pager.SetBlock(Ram);
   SetLayout(8, 0xC000);
   Cpu->OnReadMemory.Bind<&TZXSpectrum128::Read128>(this);

@@ -5,8 +5,11 @@
 // through port FEh, beeper and Covox. The 128-type models override paging.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "computer/computer.h"
+#include "output/glyph_recogniser.h"
 
 class TAY8910;
 class TCovox;
@@ -47,6 +50,9 @@ class TZXSpectrum48 : public TComputer {
   void EndFrame() override;
   TDiskGeometry GetDiskGeometry(int64_t image_size) override;
   void InitKeyHelp() override;
+  // The 32 x 24 characters of the displayed screen, read with the character
+  // set of the model's 48 BASIC page.
+  std::vector<std::string> ScreenText() override;
 
   TZilog80* Processor() const { return Cpu; }
   TMemory* Memory() const { return Ram; }
@@ -86,6 +92,9 @@ class TZXSpectrum48 : public TComputer {
   void DrawScreenBytes(int32_t from, int32_t to);
   // The end tact UpdateScreen draws up to; -1 when nothing is due yet.
   int32_t ScreenEndTact(bool to_end_of_frame) const;
+  // A recogniser of the 8 x 8 glyphs stored from a block offset on; without
+  // glyphs when the offset lies outside the block.
+  TGlyphRecogniser FontAt(int32_t offset, const TGlyphTable& table) const;
   // Called at the start of every frame: the normal 256 x 192 picture.
   virtual void PrepareSurface();
   void SampleJoysticks();
@@ -108,6 +117,9 @@ class TZXSpectrum48 : public TComputer {
   TTape* Cassette;
   int32_t RomOffset = 0;
   int32_t RomBytes = 16384;
+  // The ROM page, counted from RomOffset, that holds 48 BASIC, whose
+  // character set at 3D00h the firmware prints with.
+  int32_t CharacterSetPage = 0;
 
  private:
   uint8_t Read48(uint16_t address);

@@ -9,6 +9,7 @@ const int32_t SpecialPages[4][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {4, 5, 6, 3}, {4
 
 TZXSpectrumPlus2A::TZXSpectrumPlus2A() {
   TrDosSlot = false;
+  CharacterSetPage = 3;  // editor, disk system, syntax, 48 BASIC
   SetLayout(8, 0x10000);
   ResetBanks(FirstRomOffset);
 }

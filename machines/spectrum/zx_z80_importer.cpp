@@ -68,6 +68,8 @@ int32_t PageOf(uint8_t page_byte, bool paged) {
 
 bool TEmulatorZ80Importer::CanImport(TDocumentContext& context) { return CurrentSpectrum(context) != nullptr; }
 
+std::string TEmulatorZ80Importer::MachineClassOf(TStream& stream) { return Read(stream).MachineClass; }
+
 std::vector<uint8_t> TEmulatorZ80Importer::Expand(const uint8_t* data, size_t size, size_t limit, size_t tail) {
   std::vector<uint8_t> out;
   out.reserve(limit);

@@ -18,6 +18,8 @@ class TEmulatorZ80Importer : public TEmulatorImporter {
   static TFileFilter GetFilter() { return {"SZ80ImporterFilter", "(*.z80)|*.z80"}; }
   static bool Accept(TStream& stream) { return stream.Size() >= HeaderSize; }
   static bool CanImport(TDocumentContext& context);
+  // The model the header names.
+  static std::string MachineClassOf(TStream& stream);
   void Import(TDocumentContext& context) override { ImportFrom(Stream(), context); }
 
   static TZXSnapshot Read(TStream& stream);

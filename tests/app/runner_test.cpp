@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "framework/stream.h"
 #include "tests/support/test_paths.h"
@@ -16,8 +19,10 @@ struct TRunResult {
   std::string Output;  // standard output and error together
 };
 
-TRunResult RunVarnix(const std::string& arguments) {
-  std::string command = "VARNIX_DATA=" + std::string(VARNIX_BUILD_DIR) + "/data " + VarnixRunPath() + " " + arguments + " 2>&1";
+// without_rom_path: the firmware folders of the environment are left out.
+TRunResult RunVarnix(const std::string& arguments, bool without_rom_path = false) {
+  std::string command = std::string(without_rom_path ? "env -u VARNIX_ROM_PATH " : "") + "VARNIX_DATA=" +
+                        std::string(VARNIX_BUILD_DIR) + "/data " + VarnixRunPath() + " " + arguments + " 2>&1";
   TRunResult result{-1, {}};
   if (FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -96,8 +101,90 @@ TEST_F(RunnerTest, DebugLogTracesTheMainOperations) {
   std::ifstream in(Dir + "home/Debug.log");
   std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const char* line : {"Start logging", "Enter: TEmulator.Create", "Enter: LoadLanguages", "Enter: LoadMachines",
-                           "Enter: TEmulator.SetMachineIndex(0)", "Enter: TEmulatorDocument.RecreateMachine(0)",
+                           "Enter: TEmulator.SetMachineIndex(", "Enter: TEmulatorDocument.RecreateMachine(",
                            "Enter: TMachine.Create TTestComputer", "Enter: TMachine.AfterConstruction",
                            "Leave", "Finish logging"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(RunnerTest, MachineWithoutItsFirmwareNamesTheFilesAndEndsWithCodeOne) {
+  fs::create_directories(Dir + "empty");
+  // Only the empty folder (and the system's ROM folder, which holds no 48.rom) is searched.
+  auto run = RunVarnix("--rom-path " + Dir + "empty --machine ZX/Spectrum48.cfg --frames 100 --screenshot " + Dir +
+                       "black.png", true);
+  EXPECT_EQ(run.Code, 1) << run.Output;
+  EXPECT_NE(run.Output.find("48.rom"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find(Dir + "empty/"), std::string::npos) << "where to put it: " << run.Output;
+  EXPECT_FALSE(fs::exists(Dir + "black.png")) << "no black machine ran";
+}
+
+namespace {
+// The runner on a Spectrum 48K with the shared firmware.
+TRunResult RunSpectrum(const std::string& arguments) {
+  return RunVarnix("--machine ZX/Spectrum48.cfg --rom-path " + RomFolder() + " " + arguments);
+}
+
+std::vector<std::string> OutputLines(const std::string& output) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(output.substr(start, end - start));
+  return lines;
+}
+
+bool HasOutputLine(const std::string& output, const std::string& line) {
+  const auto lines = OutputLines(output);
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+}  // namespace
+
+TEST_F(RunnerTest, PrintsTheScreenAsText) {
+  auto run = RunSpectrum("--frames 150 --print-screen");
+  ASSERT_EQ(run.Code, 0) << run.Output;
+  const auto lines = OutputLines(run.Output);
+  ASSERT_EQ(lines.size(), 24u) << run.Output;
+  EXPECT_EQ(lines[23], "\xC2\xA9 1982 Sinclair Research Ltd") << run.Output;
+
+  // Screens at chosen frames, each under its frame; the last one extends the run.
+  auto at = RunSpectrum("--print-screen-at 150 --print-screen-at 5");
+  ASSERT_EQ(at.Code, 0) << at.Output;
+  const size_t early = at.Output.find("--- frame 5 ---\n"), late = at.Output.find("--- frame 150 ---\n");
+  ASSERT_NE(early, std::string::npos) << at.Output;
+  ASSERT_NE(late, std::string::npos) << at.Output;
+  EXPECT_LT(early, late);
+  EXPECT_EQ(at.Output.find("\xC2\xA9 1982"), at.Output.rfind("\xC2\xA9 1982")) << "the prompt only on the later screens";
+  EXPECT_GT(at.Output.find("\xC2\xA9 1982"), late) << at.Output;
+
+  auto pattern = RunVarnix("--machine TTestComputer --frames 1 --print-screen");
+  EXPECT_EQ(pattern.Code, 0);
+  EXPECT_NE(pattern.Output.find("TTestComputer does not read its screen as text"), std::string::npos) << pattern.Output;
+}
+
+TEST_F(RunnerTest, UntilTextStopsWhenTheTextShowsOrEndsWithCodeFour) {
+  auto seen = RunSpectrum("--until-text \"Sinclair Research\" --frames 500");
+  EXPECT_EQ(seen.Code, 0) << seen.Output;
+  const size_t at = seen.Output.find("shown after frame ");
+  ASSERT_NE(at, std::string::npos) << seen.Output;
+  const long frame = std::stol(seen.Output.substr(at + 18));
+  EXPECT_GT(frame, 10);
+  EXPECT_LT(frame, 150) << "the run stopped when the prompt came";
+
+  auto missing = RunSpectrum("--until-text \"no such text\" --frames 30 --print-screen");
+  EXPECT_EQ(missing.Code, 4) << missing.Output;
+  EXPECT_NE(missing.Output.find("not shown in 30 frames"), std::string::npos) << missing.Output;
+
+  EXPECT_EQ(RunSpectrum("--until-text Sinclair").Code, 2) << "the frames to wait are needed";
+}
+
+// A script that waits for each prompt: the start-up copyright line, then,
+// after typing PRINT 2+2 (P is PRINT in keyword mode), the answer. The ROM
+// reads the keyboard from the frame after the one that shows the prompt.
+TEST_F(RunnerTest, TypedLinesAnswerAPromptDrivenScript) {
+  auto ready = RunSpectrum("--until-text \"\xC2\xA9 1982\" --frames 500 --save-state " + Dir + "ready.vx");
+  ASSERT_EQ(ready.Code, 0) << ready.Output;
+  auto answer = RunVarnix("--load-state " + Dir + "ready.vx --rom-path " + RomFolder() +
+                          " --type \"p2+2\\n\" --type-at 5 --until-text \"0 OK, 0:1\" --frames 500 --print-screen");
+  ASSERT_EQ(answer.Code, 0) << answer.Output;
+  EXPECT_TRUE(HasOutputLine(answer.Output, "4")) << answer.Output;
+  EXPECT_TRUE(HasOutputLine(answer.Output, "0 OK, 0:1")) << answer.Output;
 }

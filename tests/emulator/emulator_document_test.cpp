@@ -2,9 +2,13 @@
 
 #include "tests/support/test_paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "computer/computer.h"
 #include "emulator/emulator.h"
+#include "framework/errors.h"
+#include "output/draw_device.h"
 #include "framework/device.h"
 #include "framework/folders.h"
 #include "framework/machine_registry.h"
@@ -167,4 +171,52 @@ TEST_F(DocumentTest, AutomaticDocumentRestoresAndCorruptOneFallsBack) {
     EXPECT_EQ(static_cast<TDocTestMachine*>(emulator.Document.Machine())->Counter->Value, 0);
   }
   EXPECT_TRUE(Host.Messages.empty()) << "the start-up fallback is silent";
+}
+
+TEST_F(DocumentTest, FirmwareNotFoundKeepsTheMachineAndNamesTheFiles) {
+  Compile("Name = \"Third\"\r\nClass = \"TDocTestMachine\"\r\ngroup Files\r\n  Count = 1\r\n  group 0\r\n"
+          "    FileName = \"first.rom+gone.rom\"\r\n    Name = \"ROM\"\r\n  end\r\nend\r\n",
+          Root + "data/Machines/Third.cfg");
+  TEmulator emulator(Host, nullptr);
+  const int third = emulator.Catalogue.IndexOf("Third.cfg", "");
+  ASSERT_GE(third, 0);
+  EXPECT_EQ(emulator.MissingFirmware(third), std::vector<std::string>{"gone.rom"});
+  EXPECT_TRUE(emulator.MissingFirmware(0).empty());
+  emulator.SetMachineIndex(0);
+  TMachine* before = emulator.Document.Machine();
+  try {
+    emulator.SetMachineIndex(third);
+    ADD_FAILURE() << "a machine without its firmware was built";
+  } catch (const EFirmwareMissing& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("gone.rom"), std::string::npos) << text;
+    EXPECT_EQ(text.find("first.rom"), std::string::npos) << "found files are not named: " << text;
+    EXPECT_NE(text.find(Root + "data/Machines/"), std::string::npos) << "where to put them: " << text;
+  }
+  EXPECT_EQ(emulator.Document.Machine(), before);
+  EXPECT_EQ(emulator.MachineIndex, 0);
+  // A file that needs the class gets the first entry of it whose firmware is there.
+  fs::rename(Root + "data/Machines/Third.cfg", Root + "data/Machines/A.cfg");
+  TEmulator again(Host, nullptr);
+  ASSERT_EQ(again.Catalogue.Items(0).FileName, "A.cfg");
+  EXPECT_EQ(again.Catalogue.Items(again.IndexOfClass("TDocTestMachine")).FileName, "First.cfg");
+}
+
+TEST_F(DocumentTest, EveryMachineGetsThePalettesOfItsOwnDescription) {
+  for (const char* name : {"PaletteA", "PaletteB"})
+    Compile(std::string("Class = \"TTestComputer\"\r\ngroup Palettes\r\n  Count = 1\r\n  group 0\r\n"
+                        "    Value = \"000000,FFFFFF\"\r\n    Name = \"") + name + "\"\r\n  end\r\nend\r\n",
+            Root + "data/Machines/" + name + ".cfg");
+  TEmulator emulator(Host, nullptr);
+  for (const char* name : {"PaletteA", "PaletteB", "PaletteA"}) {
+    SCOPED_TRACE(name);
+    emulator.SetMachineIndex(emulator.Catalogue.IndexOf(std::string(name) + ".cfg", ""));
+    auto* computer = dynamic_cast<TComputer*>(emulator.Document.Machine());
+    ASSERT_NE(computer, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < computer->Display()->Palettes.Count(); ++i) names.push_back(computer->Display()->Palettes.Get(i).Name);
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("Palette", 0) == 0; }), 1)
+        << "not the previous machine's";
+  }
 }

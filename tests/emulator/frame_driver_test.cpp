@@ -26,6 +26,7 @@ class TPacedMachine : public TComputer {
 class TCountingSounder : public TEmulatorSounder {
  public:
   TCountingSounder(TComputer* computer, bool paces) : TEmulatorSounder(computer), Paces(paces) {}
+  void Apply() override { ++Applied; }
   bool Submit() override {
     ++Submitted;
     return true;
@@ -34,7 +35,7 @@ class TCountingSounder : public TEmulatorSounder {
   void Stop() override { ++Stopped; }
   bool PacesEmulation() const override { return Paces; }
   bool Paces;
-  int Submitted = 0, Stopped = 0;
+  int Submitted = 0, Stopped = 0, Applied = 0;
 };
 }  // namespace
 
@@ -111,4 +112,19 @@ TEST(FrameDriver, SpeedLineOnceASecond) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("50"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("3 494 400"), std::string::npos) << lines[0];
+}
+
+TEST(FrameDriver, SoundOutputIsSetUpAgainWhenTheFrameRateChanges) {
+  uint64_t now = 0;
+  TPacedMachine machine(3579545);
+  TCountingSounder player(&machine, true);
+  TFrameDriver driver([&] { return now; });
+  driver.Bind(&machine, nullptr, &player);
+  machine.SetActive(true);
+  for (int i = 0; i < 3; ++i) driver.IdleFrame();
+  EXPECT_EQ(player.Applied, 0) << "the output was set up for this rate when it was made";
+  machine.Display()->SetFrameRate(60);  // the machine switched to its 60 Hz mode
+  for (int i = 0; i < 3; ++i) driver.IdleFrame();
+  EXPECT_EQ(player.Applied, 1) << "frames of sound of the new length, once";
+  EXPECT_EQ(player.Submitted, 6);
 }

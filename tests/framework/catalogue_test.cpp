@@ -211,3 +211,18 @@ TEST(ControlPanelData, KeyTableTyping) {
   EXPECT_EQ(typer.Buffer(), "") << "no entry begins with X";
   EXPECT_EQ(typer.Type('e'), std::optional<int>(14)) << "the first entry equal to the text wins at once";
 }
+
+TEST_F(CatalogueTest, TestComputerIsListedOnlyWhenAskedFor) {
+  CompileDescription("Class = \"TCatalogueTestMachine\"\r\nCategory = \"STestCategory\"\r\n", Root + "Machines/Test.cfg");
+  CompileDescription("Class = \"TCatalogueTestMachine\"\r\nCategory = \"SHome\"\r\n", Root + "Machines/Home.cfg");
+  const std::string listed = std::getenv("VARNIX_TEST_MACHINES") ? std::getenv("VARNIX_TEST_MACHINES") : "";
+  for (const char* value : {"", "0", "1"}) {
+    SCOPED_TRACE(value);
+    setenv("VARNIX_TEST_MACHINES", value, 1);
+    TMachineInfoList catalogue;
+    catalogue.LoadFromFolder(Root + "Machines/");
+    EXPECT_GE(catalogue.IndexOf("Home.cfg", ""), 0);
+    EXPECT_EQ(catalogue.IndexOf("Test.cfg", "") >= 0, std::string(value) == "1") << "users are not offered it";
+  }
+  setenv("VARNIX_TEST_MACHINES", listed.c_str(), 1);
+}

@@ -46,31 +46,12 @@ void Program(TZXATM& m, uint8_t port7ffd, const uint8_t (&pages)[4]) {
   m.WritePort(0x0177, 0x03);
 }
 
-// The 80 x 25 text picture read back from the display surface: each 8 x 8
-// cell matched against a 96-character set (codes 32-127); blank and unknown
-// cells read as a space and '?'. Both ends of each line are trimmed.
-std::vector<std::string> SurfaceText(const TEmSurface& surface, const uint8_t* charset) {
-  std::vector<std::string> lines;
-  for (int row = 0; row < surface.Height() / 8; ++row) {
-    std::string line;
-    for (int column = 0; column < surface.Width() / 8; ++column) {
-      // Every glyph of the set leaves the cell's top-left pixel as paper.
-      const uint32_t paper = surface.GetPixel(column * 8, row * 8);
-      uint8_t cell[8];
-      for (int y = 0; y < 8; ++y) {
-        cell[y] = 0;
-        for (int x = 0; x < 8; ++x)
-          if (surface.GetPixel(column * 8 + x, row * 8 + y) != paper) cell[y] |= static_cast<uint8_t>(0x80 >> x);
-      }
-      char found = '?';
-      for (int code = 32; code < 127 && found == '?'; ++code)
-        if (std::equal(cell, cell + 8, charset + (code - 32) * 8)) found = static_cast<char>(code);
-      line += found;
-    }
-    const size_t first = line.find_first_not_of(' ');
-    lines.push_back(first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1));
-  }
-  return lines;
+// A screen line without the blanks around it.
+std::string Centred(const std::vector<std::string>& lines, size_t row) {
+  if (row >= lines.size()) return "<no line " + std::to_string(row) + ">";
+  const std::string& line = lines[row];
+  const size_t first = line.find_first_not_of(' ');
+  return first == std::string::npos ? "" : line.substr(first);
 }
 
 class ZXATMFirmware : public testing::TestWithParam<const char*> {};
@@ -187,15 +168,15 @@ TEST_P(ZXATMFirmware, MenuStartsSpectrum48) {
   const TEmSurface& surface = *bench.Machine->Display()->MainSurface();
   ASSERT_EQ(surface.Width(), 640);
   ASSERT_EQ(surface.Height(), 200);
-  const uint8_t* charset = bench.Machine->Memory()->Data() + 0x83D00;  // the image's 48 BASIC set
-  const std::vector<std::string> lines = SurfaceText(surface, charset);
+  const std::vector<std::string> lines = bench.Machine->ScreenText();
   const std::string all = JoinLines(lines);
-  EXPECT_EQ(lines[7], "Turbo 2+") << all;
-  EXPECT_EQ(lines[9], "C  P  /  M") << all;
-  EXPECT_EQ(lines[10], "T R - D O S    4 8") << all;
-  EXPECT_EQ(lines[11], "S P E C T R U M   1 2 8") << all;
-  EXPECT_EQ(lines[12], "S P E C T R U M   4 8") << all;
-  EXPECT_EQ(lines[16], "(c) MicroART") << all;
+  ASSERT_EQ(lines.size(), 25u) << all;
+  EXPECT_EQ(Centred(lines, 7), "Turbo 2+") << all;
+  EXPECT_EQ(Centred(lines, 9), "C  P  /  M") << all;
+  EXPECT_EQ(Centred(lines, 10), "T R - D O S    4 8") << all;
+  EXPECT_EQ(Centred(lines, 11), "S P E C T R U M   1 2 8") << all;
+  EXPECT_EQ(Centred(lines, 12), "S P E C T R U M   4 8") << all;
+  EXPECT_EQ(Centred(lines, 16), "(c) MicroART") << all;
 
   for (int i = 0; i < 3; ++i) {  // the menu takes one step per key press, with a pause between
     bench.Tap(40);
@@ -205,7 +186,7 @@ TEST_P(ZXATMFirmware, MenuStartsSpectrum48) {
   bench.Run(100);
   EXPECT_EQ(surface.Width(), 256);
   EXPECT_EQ(surface.Height(), 192);
-  const auto screen = MachineScreenText(*bench.Machine, 0x83D00);
+  const auto screen = bench.Machine->ScreenText();
   EXPECT_EQ(screen[23], "\xC2\xA9 1982 Sinclair Research Ltd") << JoinLines(screen);
 }
 
@@ -222,7 +203,7 @@ TEST(ZXATMFirmwareStart, TrDos48Prompt) {
   bench.Run(10);
   bench.Tap(13);
   bench.Run(600);
-  const auto screen = MachineScreenText(*bench.Machine, 0x83D00);
+  const auto screen = bench.Machine->ScreenText();
   EXPECT_EQ(screen[1], "     * TR-DOS Ver 5.03 *") << JoinLines(screen);
   EXPECT_EQ(screen[23].substr(0, 2), "A>") << JoinLines(screen);
 }
@@ -238,7 +219,7 @@ TEST(ZXATMFirmwareStart, Spectrum128Menu) {
   }
   bench.Tap(13);
   bench.Run(100);
-  const auto screen = MachineScreenText(*bench.Machine, 0x83D00);
+  const auto screen = bench.Machine->ScreenText();
   EXPECT_EQ(screen[12], "       ?TR-DOS      ?") << JoinLines(screen);
   EXPECT_EQ(screen[23], "\xC2\xA9 1986 Sinclair Research Ltd") << JoinLines(screen);
 }

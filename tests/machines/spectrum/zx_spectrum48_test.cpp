@@ -12,22 +12,12 @@
 #include "output/sound_buffer.h"
 #include "tests/machines/spectrum/zx_test_support.h"
 
-namespace {
-
-constexpr int32_t Charset48 = 0x3D00;
-
-bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
-  return std::find(lines.begin(), lines.end(), text) != lines.end();
-}
-
-}  // namespace
-
 TEST(ZXSpectrum48, BootsToTheCopyrightLine) {
   TZXBench bench("ZX/Spectrum48.cfg");
   ASSERT_NE(bench.Machine, nullptr);
   EXPECT_EQ(bench.Machine->FrameTacts(), 69888);
   bench.Run(150);
-  auto lines = MachineScreenText(*bench.Machine, Charset48);
+  auto lines = bench.Machine->ScreenText();
   EXPECT_EQ(lines[23], "\xC2\xA9 1982 Sinclair Research Ltd") << JoinLines(lines);
 }
 
@@ -40,7 +30,7 @@ TEST(ZXSpectrum48, PrintsTheSumOfTwoAndTwo) {
   bench.Tap(187, ShiftKey);  // '+' from the host's = + key
   bench.Type("2\n");
   bench.Run(20);
-  auto lines = MachineScreenText(*bench.Machine, Charset48);
+  auto lines = bench.Machine->ScreenText();
   EXPECT_EQ(lines[0], "4") << JoinLines(lines);
   EXPECT_TRUE(HasLine(lines, "0 OK, 0:1")) << JoinLines(lines);
 }

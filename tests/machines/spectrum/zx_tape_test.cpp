@@ -7,8 +7,6 @@
 #include "tests/machines/spectrum/zx_test_support.h"
 
 namespace {
-constexpr int32_t Charset = 0x3D00;  // the 48 BASIC ROM's character set
-
 // The BASIC program area, between PROG and VARS.
 std::vector<uint8_t> Program(TZXSpectrum48& machine) {
   auto peek = [&](uint16_t a) { return machine.ReadMemory(a); };
@@ -46,7 +44,7 @@ TEST(ZXTape, SaveExportAndLoadBack) {
     bench.Run(500);
     tape->Stop();
     EXPECT_GT(tape->Length, 44100 * 4) << "a header and a data block were recorded";
-    EXPECT_NE(JoinLines(MachineScreenText(*bench.Machine, Charset)).find("0 OK"), std::string::npos);
+    EXPECT_NE(JoinLines(bench.Machine->ScreenText()).find("0 OK"), std::string::npos);
     bench.Emulator->Document.Save(dir + "program.t3", Exporters().IndexOf("TExporterT3"));
   }
   TZXBench fresh("ZX/Spectrum48.cfg");
@@ -62,7 +60,7 @@ TEST(ZXTape, SaveExportAndLoadBack) {
   TypeQuotes(fresh);
   fresh.Type("\n");
   fresh.Run(700);
-  std::string screen = JoinLines(MachineScreenText(*fresh.Machine, Charset));
+  std::string screen = JoinLines(fresh.Machine->ScreenText());
   EXPECT_NE(screen.find("Program: x"), std::string::npos) << screen;
   EXPECT_NE(screen.find("0 OK"), std::string::npos) << screen;
   EXPECT_EQ(Program(*fresh.Machine), saved) << "the program came back";

@@ -1,8 +1,9 @@
 #pragma once
 // Spectrum models built through the real catalogue with firmware from the
-// ROM search path, and text read back from screen memory with a character set.
+// ROM search path, and helpers for the text their screens show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,46 +73,12 @@ class TZXBench {
   TFrameDriver Driver;
 };
 
-// The 24 text lines of the screen at a block offset, matched cell by cell
-// against a 96-character set (codes 32-127; 127 is the copyright sign).
-// Inverse cells read as their character; unknown cells as '?'.
-inline std::vector<std::string> ScreenText(const uint8_t* screen, const uint8_t* charset) {
-  std::vector<std::string> lines;
-  for (int row = 0; row < 24; ++row) {
-    std::string line;
-    for (int column = 0; column < 32; ++column) {
-      uint8_t cell[8];
-      for (int y = 0; y < 8; ++y) {
-        const int line_y = row * 8 + y;
-        cell[y] = screen[column + (line_y & 7) * 256 + (line_y & 0x38) * 4 + (line_y & 0xC0) * 32];
-      }
-      std::string found = "?";
-      for (int code = 32; code < 128 && found == "?"; ++code)
-        for (uint8_t invert : {uint8_t(0), uint8_t(0xFF)}) {
-          bool same = true;
-          for (int y = 0; y < 8 && same; ++y) same = (cell[y] ^ invert) == charset[(code - 32) * 8 + y];
-          if (same) {
-            found = code == 127 ? "\xC2\xA9" : std::string(1, static_cast<char>(code));
-            break;
-          }
-        }
-      line += found;
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// The displayed screen of a machine, decoded with the character set found
-// at a block offset (the 48 BASIC ROM keeps it at 3D00h).
-inline std::vector<std::string> MachineScreenText(TZXSpectrum48& machine, int32_t charset_offset) {
-  const uint8_t* data = machine.Memory()->Data();
-  return ScreenText(data + machine.ScreenMode, data + charset_offset);
-}
-
 inline std::string JoinLines(const std::vector<std::string>& lines) {
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
   return all;
+}
+
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
