@@ -50,6 +50,7 @@ class TMicro80 : public TComputer, public TRKFormatMachine {
   TRKModel RKModel() const override { return TRKModel::Micro80; }
   TIntel8080& RKProcessor() override { return *Cpu; }
   TMemory& RKMemory() override { return *Ram; }
+  void RKFinishStartUp() override { RunMonitorStartUp(*this, *Cpu); }
   std::string RKFileMask() const override { return "(*.rk,*.rk8)|*.rk;*.rk8"; }
   void RSSLoadMachineBlock(const std::vector<uint8_t>& block) override;
 

@@ -71,6 +71,7 @@ void TEmulatorMONImporter::ImportFrom(TStream& stream, const std::string& file_n
   if (!machine) RKFormatError("SFormatUndefined");
   const std::optional<uint16_t> address = MonitorNameAddress(file_name);
   if (!address) RKFormatError("SMONErrorNoAddress", ExtractFileName(file_name));
+  machine->RKFinishStartUp();
   LoadImage(stream, machine->RKMemory(), *address);
   machine->RKSelectRam();
   machine->RKProcessor().PC = *address;
@@ -128,6 +129,7 @@ void TEmulatorCPUI80Importer::ImportFrom(TStream& stream, const std::string& fil
   window.AddInfo("SSOFStartAddress", TSpecialOpenFile::Address(*start));
   auto [load_it, run] = window.Execute(context);
   if (!load_it) return;
+  machine->RKFinishStartUp();
   TMemory& memory = machine->RKMemory();
   if (!monitor_path.empty()) {
     TFileStream monitor(monitor_path, TFileStream::TMode::Read);

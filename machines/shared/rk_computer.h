@@ -73,6 +73,7 @@ class TRKComputer : public TComputer, public TRKFormatMachine {
   uint32_t RKFormats() const override { return FormatRK | FormatRSS; }
   TIntel8080& RKProcessor() override { return *Cpu; }
   TMemory& RKMemory() override { return *Ram; }
+  void RKFinishStartUp() override { RunMonitorStartUp(*this, *Cpu); }
   void RSSSaveMachineBlock(std::vector<uint8_t>& block) override;
   void RSSLoadMachineBlock(const std::vector<uint8_t>& block) override;
 

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "chips/memory/memory.h"
+#include "computer/computer.h"
+#include "cpu/i8080/intel8080.h"
 #include "framework/machine.h"
 
 namespace {
@@ -42,6 +44,15 @@ void TRKFormatMachine::RSSLoadMemory(const TRSSMemoryBlock& block) {
   for (uint8_t value : block.Bytes) {
     memory.SetByte(offset, value);
     if (++offset == size) offset = 0;
+  }
+}
+
+void RunMonitorStartUp(TComputer& machine, const TIntel8080& cpu) {
+  // The family's monitors show their prompts within a tenth of a second.
+  const int64_t start_up = machine.Frequency() / 2;
+  while (cpu.TotalTacts() < start_up) {
+    machine.RunFrame(machine.FrameTacts());
+    machine.EndFrame();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class TComputer;
 class TIntel8080;
 class TMachine;
 class TMemory;
@@ -47,6 +48,11 @@ class TRKFormatMachine {
 
   // MON and CPU/I80 images: after loading, the RAM becomes the processor's page.
   virtual void RKSelectRam() {}
+  // Called before a program or snapshot is loaded: a machine fresh from
+  // reset first lets its monitor set up the screen and reach its prompt, so
+  // the program is neither started on a screen no one set up nor cleared by
+  // the monitor's start-up. Machines without a monitor do nothing.
+  virtual void RKFinishStartUp() {}
 
   // RKSS machine block: `block` comes sized to the model's length, its length
   // word filled and the rest zero; the machine fills its own bytes.
@@ -70,6 +76,10 @@ class TRKFormatMachine {
   // The RAM ranges of RKMemory a snapshot holds.
   virtual std::vector<TRange> RSSRam() const { return {{0, 0x8000}}; }
 };
+
+// Runs the machine's frames until its processor has run for the monitor's
+// start-up since reset (half a second); nothing once it has.
+void RunMonitorStartUp(TComputer& machine, const TIntel8080& cpu);
 
 // The machine as the formats see it; null when it reads none of them.
 TRKFormatMachine* RKFormatMachine(TMachine* machine);

@@ -80,6 +80,7 @@ void TEmulatorRKImporter::ImportFrom(TStream& stream, const std::string& file_na
   window.AddInfo("SSOFStartAddress", TSpecialOpenFile::Address(first));
   auto [load, run] = window.Execute(context);
   if (!load) return;
+  machine->RKFinishStartUp();
   if (last >= first) {
     // A shorter file loads what it has.
     const std::vector<uint8_t> data = ReadAt(stream, 4, int64_t(last) - first + 1);
@@ -111,6 +112,7 @@ void TEmulatorRKImporter::ImportRecord(TStream& stream, TRKFormatMachine& machin
     RKFormatError("SRKErrorRecordTooLong", std::to_string(record) + " bytes");
   if (start + record > stream.Size()) RKFormatError("SRKErrorFileTooShort");
   const std::vector<uint8_t> data = ReadAt(stream, start, record);
+  machine.RKFinishStartUp();
   std::copy(data.begin(), data.end(), page.Data());
   page.SetByte(static_cast<int32_t>(record), 0xFF);
   machine.RKProcessor().PC = 0xF800;
@@ -130,5 +132,6 @@ void TEmulatorPKIImporter::ImportFrom(TStream& stream, TDocumentContext& context
   TMemory& memory = machine->RKMemory();
   if (int64_t(last) >= memory.Size()) RKFormatError("SRKErrorBeyondMemory", "$" + Hex4(last));
   const std::vector<uint8_t> data = ReadAt(stream, 5, int64_t(last) - first + 1);
+  machine->RKFinishStartUp();
   std::copy(data.begin(), data.end(), memory.Data() + first);
 }

@@ -201,6 +201,8 @@ void TRSSSnapshot::Apply(TDocumentContext& context) const {
   if (class_name.empty()) RKFormatError("SRSSErrorModelMissing", std::to_string(Model));
   TRKFormatMachine* machine = RKFormatMachine(context.SwitchMachine(class_name));
   if (!machine || !(machine->RKFormats() & TRKFormatMachine::FormatRSS)) RKFormatError("SFormatUndefined");
+  // The monitor's start-up would otherwise run over the loaded machine.
+  machine->RKFinishStartUp();
   TIntel8080& cpu = machine->RKProcessor();
   cpu.SetPSW(PSW);
   cpu.SetBC(BC);

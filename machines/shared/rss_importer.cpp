@@ -16,6 +16,13 @@ bool TEmulatorRSSImporter::Accept(TStream& stream) {
   return stream.Read(signature, 4) == 4 && std::memcmp(signature, "RKSS", 4) == 0;
 }
 
+std::string TEmulatorRSSImporter::MachineClassOf(TStream& stream) {
+  uint8_t header[5] = {};
+  stream.Seek(0);
+  if (stream.Read(header, sizeof header) != sizeof header || std::memcmp(header, "RKSS", 4) != 0) return {};
+  return RSSModelClass(header[4]);
+}
+
 bool TEmulatorRSSImporter::CanImport(TDocumentContext& context) {
   return RKFormatMachineFor(context, TRKFormatMachine::FormatRSS) != nullptr;
 }

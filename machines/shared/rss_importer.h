@@ -1,5 +1,7 @@
 #pragma once
 // The RKSS snapshot importer and exporter (".rss").
+#include <string>
+
 #include "framework/file_formats.h"
 
 class TEmulatorRSSImporter : public TEmulatorImporter {
@@ -11,6 +13,8 @@ class TEmulatorRSSImporter : public TEmulatorImporter {
   static TFileFilter GetFilter() { return {"SRSSImporterFilter", "(*.rss)|*.rss"}; }
   static bool Accept(TStream& stream);
   static bool CanImport(TDocumentContext& context);
+  // The class of the model the header names; empty when none is registered.
+  static std::string MachineClassOf(TStream& stream);
   void Import(TDocumentContext& context) override { ImportFrom(Stream(), context); }
 
   // Reads and checks the whole file before the machine is switched or changed.

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "chips/intel/intel8275.h"
+#include "chips/memory/memory.h"
 #include "cpu/i8080/intel8080.h"
 #include "emulator/frame_driver.h"
 #include "emulator/tool_windows.h"

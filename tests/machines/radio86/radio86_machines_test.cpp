@@ -7,6 +7,7 @@
 #include "chips/memory/memory.h"
 #include "cpu/i8080/intel8080.h"
 #include "framework/machine_environment.h"
+#include "framework/machine_registry.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
@@ -249,6 +250,28 @@ TEST(Micro80, AltTogglesTheAlphabetOnRelease) {
   bench.Press(vk::Shift, true);
   EXPECT_EQ(cpu.OnPortIn(5) & 0x07, 0x03);
   bench.Press(vk::Shift, false);
+}
+
+// A description whose firmware cannot be read: the machine says so once per
+// image, and the ROM area reads FFh.
+class TUnreadableFirmware : public TMachineEnvironment {
+ public:
+  TRomStatus ReadRom(const std::string&, void*, size_t) override { return TRomStatus::Unreadable; }
+  void ReportProblem(const std::string& text) override { Problems.push_back(text); }
+  std::vector<std::string> Problems;
+};
+
+TEST(RKFirmware, UnreadableImagesAreReportedAndReadFF) {
+  TUnreadableFirmware environment;
+  SetMachineEnvironment(&environment);
+  std::unique_ptr<TMachine> built = CreateMachine(*FindMachineClass("TRK86"));
+  auto& rk = dynamic_cast<TRK86&>(*built);
+  rk.Reset();
+  SetMachineEnvironment(nullptr);
+  for (uint16_t a : {0xF800, 0xF836, 0xFFFF}) EXPECT_EQ(Read(rk, a), 0xFF) << a;
+  ASSERT_EQ(environment.Problems.size(), 2u) << "the font and the monitor, each once";
+  EXPECT_NE(environment.Problems[0].find("FONT"), std::string::npos) << environment.Problems[0];
+  EXPECT_NE(environment.Problems[1].find("ROM32"), std::string::npos) << environment.Problems[1];
 }
 
 }  // namespace

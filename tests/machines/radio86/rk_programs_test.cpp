@@ -68,4 +68,12 @@ TEST(RKImporter, PitonShowsItsAddressesAndLoadsOnlyOnLoad) {
   EXPECT_EQ(bench.Machine->FindDevice<TIntel8080>()->PC, pc) << "Load does not start the program";
 }
 
+// Opened on a machine fresh from reset (as "varnix-run --open" does), the
+// program starts once the monitor has set up the screen, not before.
+TEST(RKImporter, ProgramOpenedAtPowerOnStartsAfterTheMonitor) {
+  TRKBench bench("RK86/RK86.cfg");
+  ASSERT_TRUE(bench.Open(TestDataFile("programs/rk86/PITON.RK")));
+  EXPECT_TRUE(bench.RunUntil("*** ПИТОН ***", 300)) << bench.Screen();
+}
+
 }  // namespace
