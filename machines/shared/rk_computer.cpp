@@ -125,10 +125,12 @@ int32_t TRKComputer::RunFrame(int32_t tacts) {
   Cpu->Execute(slice.Target);
   if (FrameComplete(*Cpu)) {
     const TScreenWindow screen = ScreenWindow();
-    if (screen.Count > 0)
+    if (screen.Count > 0) {
       Crt->RenderText(*Ram, CharWidth, screen.Count, screen.Start, CharHeight);
-    else
+    } else {
       Display()->MainSurface()->Clear();
+      Crt->ForgetPicture();
+    }
   }
   return SliceTacts(*Cpu, slice);
 }
