@@ -81,6 +81,7 @@ class TEmulator : public TMachineEnvironment {
   bool IsCapsLockOn() override { return Host.IsCapsLockOn(); }
   THostJoystick HostJoystick() override { return Host.HostJoystick(); }
   std::string Translate(const std::string& identifier) override;
+  TMachine* CurrentMachine() override { return Document.Machine(); }
 
   // Reports an error message unless messages are suppressed.
   void Message(const std::string& caption, const std::string& text);

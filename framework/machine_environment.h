@@ -12,6 +12,8 @@
 #include "framework/em_actions.h"
 #include "framework/machine_tables.h"
 
+class TMachine;
+
 // The first host joystick as a machine sees it: a direction pad and one
 // fire button (any of the device's buttons).
 struct THostJoystick {
@@ -49,6 +51,9 @@ class TMachineEnvironment {
   // Folder that disk-image dialogs start in, with a trailing separator.
   virtual std::string FloppiesFolder() { return {}; }
   virtual std::string Translate(const std::string& identifier) { return identifier; }
+  // The machine of the open document, for the formats whose recognition
+  // depends on it; none by default.
+  virtual TMachine* CurrentMachine() { return nullptr; }
 
  private:
   TLeds DefaultLeds;

@@ -98,6 +98,13 @@ TMainForm::TMainForm(TQrGroupFiler* settings, TMainFormOptions options)
 }
 
 TMainForm::~TMainForm() {
+  // Closing the window moves the focus while the form is half destroyed: the
+  // picture's events must no longer reach it.
+  Picture->OnKey = nullptr;
+  Picture->OnFocusLost = nullptr;
+  Picture->OnMouseButton = nullptr;
+  Picture->OnWheel = nullptr;
+  Picture->OnRecreated = nullptr;
   ExitSignals.reset();
   Languages().CurrentTexts().RemoveListener(this);
   FrameTimer.stop();

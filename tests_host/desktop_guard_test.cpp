@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -72,10 +73,18 @@ class DesktopGuard : public ::testing::Test {
 
 TEST_F(DesktopGuard, ErrorsOfEventsTimersAndButtonsAreReportedAndTheProgramGoesOn) {
   auto form = RunningWindow();
-  QTimer::singleShot(0, [] { throw EEmulatorError("a timer failed"); });
-  QTimer::singleShot(0, [] { throw EAbort(); });  // reported where it arose: silent here
+  // Timers of their own: a one-shot timer made by QTimer::singleShot would be
+  // left undeleted by an error thrown through it.
+  QTimer failing, aborting;
+  for (QTimer* timer : {&failing, &aborting}) timer->setSingleShot(true);
+  QObject::connect(&failing, &QTimer::timeout, [] { throw EEmulatorError("a timer failed"); });
+  QObject::connect(&aborting, &QTimer::timeout, [] { throw EAbort(); });  // reported where it arose: silent here
+  failing.start(0);
+  aborting.start(0);
   QPushButton button("press");
-  QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("a button failed"); });
+  // Buttons are wired through Guarded, as the windows wire theirs: an error
+  // thrown through the toolkit's own mouse handling would leave its event behind.
+  QObject::connect(&button, &QPushButton::clicked, Guarded([] { throw std::runtime_error("a button failed"); }));
   button.show();
   QTest::qWait(20);
   QTest::mouseClick(&button, Qt::LeftButton);

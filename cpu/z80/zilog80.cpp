@@ -146,6 +146,7 @@ void TZilog80::Reset() {
   IFF1 = IFF2 = false;
   IM = 0;
   OpcodeFetch = false;
+  NmiRequested = false;
 }
 
 void TZilog80::Interrupt() {

@@ -29,6 +29,9 @@ class TZilog80 : public TProcessorDevice {
   void Interrupt();
   // Returns IFF1 as it was before the interrupt.
   bool NonMaskableInterrupt();
+  // The non-maskable interrupt line went active during an instruction (a
+  // chip written by it raised it): taken as soon as that instruction ends.
+  void RequestNonMaskableInterrupt() { NmiRequested = true; }
 
   void Reset() override;
   void SaveState(TQrWriter& writer) override;
@@ -102,6 +105,7 @@ class TZilog80 : public TProcessorDevice {
   // True only while the first opcode byte of an instruction is read, so a
   // machine's read callback can tell M1 cycles from other reads.
   bool OpcodeFetch = false;
+  bool NmiRequested = false;
 
  private:
   uint8_t ReadByte(uint16_t address) { return OnReadMemory(address); }

@@ -313,5 +313,9 @@ void TZilog80::Execute(int32_t target) {
         break;
     }
     LocalTacts += tacts;
+    if (NmiRequested) [[unlikely]] {
+      NmiRequested = false;
+      NonMaskableInterrupt();
+    }
   }
 }

@@ -262,6 +262,28 @@ TEST(Z80Processor, RetnRestoresIff1AfterNmi) {
   EXPECT_EQ(rig.Cpu.LocalTacts, 14);
 }
 
+TEST(Z80Processor, NmiRequestedByAWriteIsTakenWhenTheInstructionEnds) {
+  // A chip written by OTIR raises the line on the first of three outputs:
+  // the block instruction ends its step (B counted, PC back on OTIR), then
+  // the interrupt is taken and the return lands on OTIR to go on.
+  TRig rig;
+  rig.Load({0xED, 0xB3}, 0x0100);
+  rig.Cpu.PC = 0x0100;
+  rig.Cpu.B = 3;
+  rig.Cpu.C = 0xBF;
+  rig.Cpu.HL = 0x4000;
+  rig.Cpu.OnWritePort = {&rig, [](void* o, uint16_t, uint8_t) {
+    auto& r = *static_cast<TRig*>(o);
+    if (r.Cpu.B == 2) r.Cpu.RequestNonMaskableInterrupt();
+  }};
+  rig.Cpu.Execute(1);
+  EXPECT_EQ(rig.Cpu.PC, 0x0066);
+  EXPECT_EQ(rig.Stacked(), 0x0100);
+  EXPECT_EQ(rig.Cpu.B, 2);
+  EXPECT_EQ(rig.Cpu.LocalTacts, 21 + rig.Cpu.NmiTacts) << "the step and the interrupt";
+  EXPECT_FALSE(rig.Cpu.NmiRequested);
+}
+
 TEST(Z80Processor, RegisterPairsExchangeAndReset) {
   TRig rig;
   TZilog80& cpu = rig.Cpu;
