@@ -1,5 +1,6 @@
 #include "app/runner_script.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "framework/text_util.h"
@@ -19,7 +20,8 @@ void TRunnerScript::AddKeys(const std::string& list) {
   }
 }
 
-void TRunnerScript::AddText(const std::string& raw, int64_t first_frame) {
+void TRunnerScript::AddText(const std::string& raw, int64_t first_frame, const TKeyFinder& key_for,
+                            int32_t frames) {
   // "\n" written on a command line arrives as backslash and n.
   std::string text;
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -30,15 +32,16 @@ void TRunnerScript::AddText(const std::string& raw, int64_t first_frame) {
       text += raw[i];
     }
   }
+  const int64_t per_character = std::max(frames, 2), hold = per_character / 2;
   int64_t frame = first_frame;
   for (char c : text) {
-    auto typed = KeyForCharacter(c);
+    auto typed = key_for(c);
     if (!typed) throw std::invalid_argument(std::string("cannot type the character '") + c + "'");
     if (typed->Shift) Events[frame].push_back({true, vk::Shift});
     Events[frame].push_back({true, typed->Key});
-    Events[frame + HoldFrames].push_back({false, typed->Key});
-    if (typed->Shift) Events[frame + HoldFrames].push_back({false, vk::Shift});
-    frame += CharacterFrames;
+    Events[frame + hold].push_back({false, typed->Key});
+    if (typed->Shift) Events[frame + hold].push_back({false, vk::Shift});
+    frame += per_character;
   }
 }
 

@@ -276,7 +276,8 @@ int Run(const TOptions& o) {
 
   TRunnerScript script;
   if (!o.Keys.empty()) script.AddKeys(o.Keys);
-  if (!o.Type.empty()) script.AddText(o.Type, o.TypeAt);
+  if (!o.Type.empty())
+    script.AddText(o.Type, o.TypeAt, [machine](char c) { return machine->TypedKey(c); }, machine->TypingFrames());
 
   std::unique_ptr<TWaveSounder> recorder;
   if (!o.Wav.empty()) {

@@ -4,11 +4,13 @@
 // monitor adjustment that turns the machine's colours into the surface palette.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/em_actions.h"
 #include "framework/machine.h"
+#include "framework/virtual_keys.h"
 #include "output/em_color.h"
 
 class TDrawDevice;
@@ -98,6 +100,13 @@ class TComputer : public TMachine {
   virtual std::string GetDiskGeometryText(int64_t image_size, int32_t& extra);
   virtual TDiskImages GetDiskImages() { return {}; }
   virtual void SetDiskImages(const TDiskImages& images) {}
+  // How a character is typed on this machine's keyboard through host keys
+  // (scripts type text with it); the US keyboard's way unless the machine's
+  // keyboard differs, none when it cannot be typed.
+  virtual std::optional<TTypedKey> TypedKey(char character) const { return KeyForCharacter(character); }
+  // Frames one typed character takes, its key held for the first half:
+  // firmware that waits between keys needs more.
+  virtual int32_t TypingFrames() const { return 6; }
   // What the screen shows now, as lines of text (UTF-8) on the machine's own
   // character grid, trailing blanks trimmed; empty when the machine cannot tell.
   virtual std::vector<std::string> ScreenText() { return {}; }

@@ -69,6 +69,8 @@ class TEmulator : public TMachineEnvironment {
   // TMachineEnvironment
   bool ReadRomFile(const std::string& name, void* buffer, size_t size) override;
   bool ReadMonitorFile(void* buffer, size_t size) override;
+  TRomStatus ReadRom(const std::string& name, void* buffer, size_t size) override;
+  void ReportProblem(const std::string& text) override;
   // While a machine is built its own description's palettes, not the previous machine's.
   std::vector<std::pair<std::string, std::string>> PaletteTexts() override {
     return (BuildingTables ? *BuildingTables : Tables).Palettes;

@@ -96,7 +96,7 @@ void TEmulatorDocument::Refuse(const std::string& file_name, const std::exceptio
 }
 
 bool TEmulatorDocument::Open(const std::string& file_name, int importer_index) {
-  if (importer_index < 0) importer_index = RecogniseFile(file_name);
+  if (importer_index < 0) importer_index = RecogniseFile(file_name, CurrentMachine.get());
   if (importer_index < 0 || importer_index >= Importers().Count()) {
     Emulator.Message("SError", "SFormatUndefined");
     return false;

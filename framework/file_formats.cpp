@@ -67,6 +67,10 @@ TExporters& Exporters() {
   return list;
 }
 
+TFileFilter ImporterFilter(const TImporterClass& importer, const TMachine* machine) {
+  return importer.GetMachineFilter ? importer.GetMachineFilter(machine) : importer.GetFilter();
+}
+
 std::string FilterText(const TFileFilter& filter) { return Translate(filter.Identifier) + " " + filter.Mask; }
 
 std::vector<std::string> FilterExtensions(const TFileFilter& filter) {
@@ -87,11 +91,11 @@ bool AcceptFile(const TImporterClass& importer, const std::string& file_name) {
   }
 }
 
-int RecogniseFile(const std::string& file_name) {
+int RecogniseFile(const std::string& file_name, const TMachine* machine) {
   std::string extension = ExtractFileExt(file_name);
   for (int i = 0; i < Importers().Count(); ++i) {
     const TImporterClass& importer = Importers().Item(i);
-    for (const std::string& pattern : FilterExtensions(importer.GetFilter())) {
+    for (const std::string& pattern : FilterExtensions(ImporterFilter(importer, machine))) {
       if (!SameText(pattern, extension)) continue;
       if (AcceptFile(importer, file_name)) return i;
       break;  // the importer has had its say

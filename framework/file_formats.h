@@ -70,6 +70,9 @@ struct TImporterClass {
   bool (*CanImport)(TDocumentContext& context);
   std::unique_ptr<TEmulatorImporter> (*Create)(const std::string& file_name);
   int Rank;  // position in the fixed order of the format list
+  // The filter for the current machine, for formats whose masks differ by
+  // machine (the RK tape images); null: GetFilter serves every machine.
+  TFileFilter (*GetMachineFilter)(const TMachine* machine) = nullptr;
   // The machine class a file was made for, as its header names it (a
   // snapshot's model); null for formats that do not say, empty when unknown.
   std::string (*MachineClassOf)(TStream& stream) = nullptr;
@@ -116,27 +119,33 @@ using TExporters = TFormatList<TExporterClass>;
 TImporters& Importers();
 TExporters& Exporters();
 
+// The importer's filter as offered while that machine runs (null: none).
+TFileFilter ImporterFilter(const TImporterClass& importer, const TMachine* machine);
 // The translated description, a blank and the mask text.
 std::string FilterText(const TFileFilter& filter);
 // The patterns after "|", each without its first character: ".sna", ".rk".
 std::vector<std::string> FilterExtensions(const TFileFilter& filter);
-// The first importer whose pattern matches the file's extension and whose
-// test accepts the file; -1 when none does. Unreadable files are not accepted.
-int RecogniseFile(const std::string& file_name);
+// The first importer whose pattern (as offered for the machine) matches the
+// file's extension and whose test accepts the file; -1 when none does.
+// Unreadable files are not accepted.
+int RecogniseFile(const std::string& file_name, const TMachine* machine = nullptr);
 bool AcceptFile(const TImporterClass& importer, const std::string& file_name);
 
 // Registration from a format's source file:
 //   static TImporterRegistration<TEmulatorSNAImporter> Reg(RankSNAImport, "TEmulatorSNAImporter");
 // T provides static GetFilter(), Accept(TStream&), CanImport(TDocumentContext&)
-// and a constructor from the file name; optionally static MachineClassOf(TStream&).
+// and a constructor from the file name; optionally a static
+// GetFilterFor(const TMachine*) when its masks differ by machine, and a static
+// MachineClassOf(TStream&).
 template <class T>
 struct TImporterRegistration {
   TImporterRegistration(int rank, const char* name, const char* base = "TEmulatorImporter") : Name(name) {
-    std::string (*machine_class_of)(TStream&) = nullptr;
-    if constexpr (requires(TStream& stream) { T::MachineClassOf(stream); }) machine_class_of = &T::MachineClassOf;
-    Importers().Add({name, base, &T::GetFilter, &T::Accept, &T::CanImport,
-                     [](const std::string& f) -> std::unique_ptr<TEmulatorImporter> { return std::make_unique<T>(f); },
-                     rank, machine_class_of});
+    TImporterClass item{name, base, &T::GetFilter, &T::Accept, &T::CanImport,
+                        [](const std::string& f) -> std::unique_ptr<TEmulatorImporter> { return std::make_unique<T>(f); },
+                        rank};
+    if constexpr (requires(const TMachine* m) { T::GetFilterFor(m); }) item.GetMachineFilter = &T::GetFilterFor;
+    if constexpr (requires(TStream& stream) { T::MachineClassOf(stream); }) item.MachineClassOf = &T::MachineClassOf;
+    Importers().Add(item);
   }
   ~TImporterRegistration() { Importers().RemoveDescendants(Name); }
   std::string Name;

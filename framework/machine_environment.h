@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/em_actions.h"
+#include "framework/machine_tables.h"
 
 class TMachine;
 
@@ -28,8 +29,16 @@ class TMachineEnvironment {
   // case). False when the description lists no such name; true otherwise,
   // also when the file is missing (the buffer then keeps its contents).
   virtual bool ReadRomFile(const std::string& name, void* buffer, size_t size) { return false; }
+  // As ReadRomFile, telling a listed file that could not be read apart from
+  // one that was read.
+  virtual TRomStatus ReadRom(const std::string& name, void* buffer, size_t size) {
+    return ReadRomFile(name, buffer, size) ? TRomStatus::Read : TRomStatus::NotListed;
+  }
   // Fills the buffer from the selected monitor file; false on any failure.
   virtual bool ReadMonitorFile(void* buffer, size_t size) { return false; }
+  // A problem the machine found on its own, such as a firmware file it could
+  // not read: written to the debug log, and shown to the user by the program.
+  virtual void ReportProblem(const std::string& text);
   // The palettes of the description as (name, palette text) pairs.
   virtual std::vector<std::pair<std::string, std::string>> PaletteTexts() { return {}; }
 

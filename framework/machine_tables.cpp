@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/folders.h"
 #include "framework/state_reader.h"
@@ -48,7 +49,11 @@ void TMachineTables::Load(TQrReader& reader, const std::string& folder) {
     list.clear();
     ReadList(reader, group, [&](TQrReader& r) {
       std::string file = NormalizeSeparators(r.ReadString("FileName", ""));
-      list.push_back({folder + file, r.ReadString("Name", "")});
+      TNamedFile named{folder + file, r.ReadString("Name", "")};
+      // A negative part makes no sense: the whole file is taken instead.
+      named.Offset = std::max<int64_t>(r.ReadInt64("Offset", 0), 0);
+      named.Length = std::max<int64_t>(r.ReadInt64("Length", 0), 0);
+      list.push_back(named);
     });
   };
   read_files("Monitors", Monitors);
@@ -112,34 +117,48 @@ std::vector<std::string> TMachineTables::MissingFirmware() const {
   return missing;
 }
 
-bool ReadRomParts(const std::string& path, void* buffer, size_t size) {
-  auto* out = static_cast<uint8_t*>(buffer);
-  size_t at = 0;
+bool ReadRomParts(const std::string& path, void* buffer, size_t size, int64_t offset, int64_t length) {
   std::vector<std::string> parts = ResolveRomParts(path);
   for (const std::string& part : parts)
     if (part.empty()) return false;  // leave the buffer as it was
+  if (length > 0 && static_cast<uint64_t>(length) < size) size = static_cast<size_t>(length);
+  // Read into a buffer of our own, so a part that fails halfway changes nothing.
+  std::vector<uint8_t> image(size);
+  size_t at = 0;
+  int64_t skip = std::max<int64_t>(offset, 0);
   for (const std::string& part : parts) {
     try {
       TFileStream file(part, TFileStream::TMode::Read);
-      if (at < size) at += file.Read(out + at, size - at);
+      const int64_t part_size = file.Size();
+      if (skip >= part_size) {
+        skip -= part_size;
+        continue;
+      }
+      file.Seek(skip);
+      skip = 0;
+      if (at < size) at += file.Read(image.data() + at, size - at);
     } catch (const std::exception&) {
       return false;
     }
   }
+  std::copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t*>(buffer));
   return true;
 }
 
 bool TMachineTables::ReadRomFile(const std::string& name, void* buffer, size_t size) const {
+  // A missing or unreadable file still answers true: the name is listed.
+  return ReadRom(name, buffer, size) != TRomStatus::NotListed;
+}
+
+TRomStatus TMachineTables::ReadRom(const std::string& name, void* buffer, size_t size) const {
   for (const TNamedFile& rom : Roms)
-    if (rom.Name == name) {
-      // A missing or unreadable file still answers true: the name is listed.
-      ReadRomParts(rom.Path, buffer, size);
-      return true;
-    }
-  return false;
+    if (rom.Name == name)
+      return ReadRomParts(rom.Path, buffer, size, rom.Offset, rom.Length) ? TRomStatus::Read : TRomStatus::Unreadable;
+  return TRomStatus::NotListed;
 }
 
 bool TMachineTables::ReadMonitorFile(void* buffer, size_t size) const {
   if (SelectedMonitor < 0 || size_t(SelectedMonitor) >= Monitors.size()) return false;
-  return ReadRomParts(Monitors[size_t(SelectedMonitor)].Path, buffer, size);
+  const TNamedFile& monitor = Monitors[size_t(SelectedMonitor)];
+  return ReadRomParts(monitor.Path, buffer, size, monitor.Offset, monitor.Length);
 }

@@ -30,6 +30,18 @@ struct TPanelBitmaps {
 struct TNamedFile {
   std::string Path;  // as named by the description: folder of the description + "FileName"
   std::string Name;
+  // The part of the file the entry stands for: "Offset" bytes skipped, then
+  // at most "Length" bytes (0: to the end), so one image can serve several
+  // entries without being cut.
+  int64_t Offset = 0;
+  int64_t Length = 0;
+};
+
+// How reading a firmware file named by the description went.
+enum class TRomStatus {
+  NotListed,   // the description names no file for it
+  Read,        // read (a short file fills what it has)
+  Unreadable,  // listed, but missing or unreadable: the buffer keeps its contents
 };
 
 class TMachineTables {
@@ -54,6 +66,7 @@ class TMachineTables {
 
   // See TMachineEnvironment: false only when no ROM of that name is listed.
   bool ReadRomFile(const std::string& name, void* buffer, size_t size) const;
+  TRomStatus ReadRom(const std::string& name, void* buffer, size_t size) const;
   bool ReadMonitorFile(void* buffer, size_t size) const;
 };
 
@@ -61,6 +74,8 @@ class TMachineTables {
 // looked for beside the description, then on the firmware search path.
 // Returns the parts found on disk, in order; a part not found gives an empty text.
 std::vector<std::string> ResolveRomParts(const std::string& path);
-// Reads the parts one after the other into the buffer, up to its size.
-// False when a part is missing or cannot be read.
-bool ReadRomParts(const std::string& path, void* buffer, size_t size);
+// Reads the parts one after the other into the buffer, up to its size,
+// skipping the first `offset` bytes of the joined parts and reading at most
+// `length` of them (0: no limit). False when a part is missing or cannot be
+// read; the buffer then keeps its contents.
+bool ReadRomParts(const std::string& path, void* buffer, size_t size, int64_t offset = 0, int64_t length = 0);

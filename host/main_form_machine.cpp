@@ -201,7 +201,7 @@ void TMainForm::LoadState() {
     const TImporterClass& importer = Importers().Item(i);
     if (!importer.CanImport(Emu->Document)) continue;
     usable.push_back(i);
-    TFileFilter filter = importer.GetFilter();
+    TFileFilter filter = ImporterFilter(importer, Emu->Document.Machine());
     texts.push_back(FilterText(filter).substr(0, FilterText(filter).find('(')) + "(" + QtPatterns(filter) + ")");
     all += (all.empty() ? "" : " ") + QtPatterns(filter);
   }

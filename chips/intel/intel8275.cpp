@@ -14,6 +14,20 @@ constexpr int32_t MaxScreenWidth = 128;
 constexpr int32_t MaxScreenHeight = 64;
 constexpr int32_t MaxSymbolHeight = 16;
 constexpr int32_t CellPixels = TIntel8275::GlyphSize * TIntel8275::GlyphSize;
+
+// Copies the first W pixels of each glyph row into h rows of the surface.
+// A width known when compiling turns each row into a move or two instead of
+// a call of memcpy: the screen is thousands of cells every frame.
+template <int32_t W>
+void CopyCell(uint8_t* target, const uint8_t* glyph, int32_t h, int32_t stride) {
+  for (int32_t y = 0; y < h; ++y, glyph += TIntel8275::GlyphSize, target += stride) std::memcpy(target, glyph, W);
+}
+using TCopyCell = void (*)(uint8_t*, const uint8_t*, int32_t, int32_t);
+// Above the code in what a cell shows: the cursor's glyph sets, a blank cell
+// past the count, a cell not known.
+constexpr uint16_t ReverseTag = 0x100, UnderlineTag = 0x200, Blank = 0x400, Unknown = 0x800;
+constexpr TCopyCell CopyCells[] = {CopyCell<1>, CopyCell<2>, CopyCell<3>, CopyCell<4>,
+                                   CopyCell<5>, CopyCell<6>, CopyCell<7>, CopyCell<8>};
 }  // namespace
 
 TIntel8275::TIntel8275(TMachine* machine, std::string name)
@@ -31,6 +45,7 @@ void TIntel8275::AttachDisplay(TDrawDevice* display) {
 }
 
 void TIntel8275::BuildGlyphs(const uint8_t* font, size_t size) {
+  Shown.clear();
   size = font ? std::min(size, FontBytes) : 0;
   for (int32_t code = 0; code < GlyphCount; ++code)
     for (int32_t y = 0; y < GlyphSize; ++y) {
@@ -130,6 +145,7 @@ void TIntel8275::RenderText(const TMemory& memory, int32_t char_width, int32_t c
   const int32_t size = memory.Size();
   if (n <= 0 || size <= 0) {
     surface.Clear();
+    Shown.clear();
     return;
   }
   BlinkStep();
@@ -141,25 +157,41 @@ void TIntel8275::RenderText(const TMemory& memory, int32_t char_width, int32_t c
   const uint8_t* bytes = memory.Data();
   int32_t offset = start % size;
   if (offset < 0) offset += size;
+  const TCopyCell copy = CopyCells[w - 1];
+  const int32_t stride = surface.Stride();
+  // A new surface or layout: nothing on it is known.
+  const int32_t layout = ((w * 16 + h) * 256 + columns) * 128 + rows;
+  if (surface.ScanLine(0) != ShownSurface || layout != ShownLayout || Shown.size() != static_cast<size_t>(cells)) {
+    Shown.assign(static_cast<size_t>(cells), Unknown);
+    ShownSurface = surface.ScanLine(0);
+    ShownLayout = layout;
+  }
+  const uint16_t cursor_tag = (CursorFormat & 1) ? UnderlineTag : ReverseTag;
   int32_t column = 0, row = 0;
+  uint8_t* line = surface.ScanLine(0);
   for (int32_t i = 0; i < n; ++i) {
-    const uint8_t* glyph = (i == cursor ? cursor_set : normal) + bytes[offset] * CellPixels;
+    const uint8_t code = bytes[offset];
     if (++offset == size) offset = 0;
-    uint8_t* target = surface.ScanLine(row * h) + column * w;
-    for (int32_t y = 0; y < h; ++y, glyph += GlyphSize, target += surface.Stride())
-      std::memcpy(target, glyph, static_cast<size_t>(w));
+    const uint16_t shows = i == cursor ? uint16_t(code | cursor_tag) : code;
+    if (Shown[size_t(i)] != shows) {
+      Shown[size_t(i)] = shows;
+      copy(line + column * w, (i == cursor ? cursor_set : normal) + code * CellPixels, h, stride);
+    }
     if (++column == columns) {
       column = 0;
-      ++row;
+      if (++row < rows) line = surface.ScanLine(row * h);
     }
   }
   // Cells past the count show nothing.
   for (int32_t i = n; i < cells; ++i) {
-    uint8_t* target = surface.ScanLine(row * h) + column * w;
-    for (int32_t y = 0; y < h; ++y, target += surface.Stride()) std::memset(target, 0, static_cast<size_t>(w));
+    if (Shown[size_t(i)] != Blank) {
+      Shown[size_t(i)] = Blank;
+      uint8_t* target = line + column * w;
+      for (int32_t y = 0; y < h; ++y, target += stride) std::memset(target, 0, static_cast<size_t>(w));
+    }
     if (++column == columns) {
       column = 0;
-      ++row;
+      if (++row < rows) line = surface.ScanLine(row * h);
     }
   }
 }
@@ -186,6 +218,7 @@ void TIntel8275::Reset() {
   CursorColumn = CursorRow = 1;
   CursorOn = true;
   BlinkCounter = 0;
+  Shown.clear();
 }
 
 void TIntel8275::SaveState(TQrWriter& writer) {
@@ -240,4 +273,5 @@ void TIntel8275::LoadState(TQrReader& reader) {
   CursorOn = reader.ReadBoolean("CursorVisible", CursorOn);
   BlinkCounter = reader.ReadByte("CursorBlinkCounter", static_cast<uint8_t>(BlinkCounter));
   ShowCursor = reader.ReadBoolean("ShowCursor", ShowCursor);
+  Shown.clear();
 }

@@ -43,7 +43,11 @@ class TIntel8275 : public TDevice {
   // Draws the screen into the display's main surface from `count` codes at
   // `start` in the memory block (wrapping at its end), each as a cell of
   // char_width x char_height pixels (each 1..8), and steps the cursor blink.
+  // Cells that show what they showed at the last call are not drawn again.
   void RenderText(const TMemory& memory, int32_t char_width, int32_t count, int32_t start, int32_t char_height);
+  // The machine changed the picture itself (cleared it): the next
+  // RenderText draws every cell.
+  void ForgetPicture() { Shown.clear(); }
 
   // Draw the cursor at all (a user setting, kept over reset).
   bool ShowCursor = true;
@@ -89,4 +93,10 @@ class TIntel8275 : public TDevice {
   int32_t CursorColumn = 1, CursorRow = 1;
   bool CursorOn = true;
   int32_t BlinkCounter = 0;
+  // What each cell of the picture shows (the code, with the cursor's glyph
+  // set above it), for the picture at ShownSurface in the layout ShownLayout;
+  // empty when unknown.
+  std::vector<uint16_t> Shown;
+  const uint8_t* ShownSurface = nullptr;
+  int32_t ShownLayout = 0;
 };

@@ -341,3 +341,37 @@ TEST(Intel8275, DamagedStateIsBroughtIntoRange) {
   LoadDeviceText(*m.Crt, "ScreenWidth = 300\r\n");
   EXPECT_EQ(m.Crt->ScreenWidth(), 300 & 0xFF) << "bytes are masked to 8 bits, then kept in 1..128";
 }
+
+// Cells that show what they showed are not drawn again; a changed code, a
+// picture the machine cleared, and a new font are drawn in full.
+TEST(Intel8275, UnchangedCellsKeepTheirPixelsAndChangesShow) {
+  TFontEnvironment font(FontPath());
+  TIntelChipsMachine m;
+  m.Crt->AttachDisplay(m.Display());
+  ProgramLikeTheMonitor(*m.Crt);
+  m.Crt->ShowCursor = false;
+  std::fill(m.Memory->Data() + ScreenStart, m.Memory->Data() + ScreenStart + 78 * 30, 0x20);
+  const std::vector<uint8_t> banner = Koi7("РАДИО");
+  std::copy(banner.begin(), banner.end(), m.Memory->Data() + ScreenStart);
+  TEmSurface& surface = *m.Display()->MainSurface();
+  m.Crt->RenderText(*m.Memory, 6, 78 * 30, ScreenStart, 8);
+  ASSERT_EQ(ReadRow(*m.Crt, surface, 0, 78), "РАДИО");
+  m.Memory->SetByte(ScreenStart + 1, Koi7("Е")[0]);
+  m.Crt->RenderText(*m.Memory, 6, 78 * 30, ScreenStart, 8);
+  EXPECT_EQ(ReadRow(*m.Crt, surface, 0, 78), "РЕДИО");
+  // Fewer codes: the cells past the count go dark, and come back.
+  m.Crt->RenderText(*m.Memory, 6, 2, ScreenStart, 8);
+  EXPECT_EQ(ReadRow(*m.Crt, surface, 0, 78), "РЕ");
+  m.Crt->RenderText(*m.Memory, 6, 78 * 30, ScreenStart, 8);
+  EXPECT_EQ(ReadRow(*m.Crt, surface, 0, 78), "РЕДИО");
+  // The machine blanks the picture itself.
+  surface.Clear();
+  m.Crt->ForgetPicture();
+  m.Crt->RenderText(*m.Memory, 6, 78 * 30, ScreenStart, 8);
+  EXPECT_EQ(ReadRow(*m.Crt, surface, 0, 78), "РЕДИО");
+  // Another geometry redraws everything in the new layout.
+  Program(*m.Crt, {0x00}, {0x27, 0x1D, 0x99, 0x93});  // 40 columns
+  m.Crt->RenderText(*m.Memory, 6, 78 * 30, ScreenStart, 8);
+  EXPECT_EQ(surface.Width(), 240);
+  EXPECT_EQ(ReadRow(*m.Crt, surface, 0, 40), "РЕДИО");
+}
