@@ -65,11 +65,6 @@ TRomStatus TEmulator::ReadRom(const std::string& name, void* buffer, size_t size
   return (BuildingTables ? *BuildingTables : Tables).ReadRom(name, buffer, size);
 }
 
-void TEmulator::ReportProblem(const std::string& text) {
-  Log().Write(text);
-  Message("SError", text);
-}
-
 bool TEmulator::ReadMonitorFile(void* buffer, size_t size) {
   return (BuildingTables ? *BuildingTables : Tables).ReadMonitorFile(buffer, size);
 }

@@ -81,7 +81,6 @@ class TEmulator : public TMachineEnvironment {
   bool IsCapsLockOn() override { return Host.IsCapsLockOn(); }
   THostJoystick HostJoystick() override { return Host.HostJoystick(); }
   std::string Translate(const std::string& identifier) override;
-  void ReportProblem(const std::string& text) override;
   bool DiskImageTrusted(const std::string& file_name) override { return Common.DiskImageTrusted(file_name); }
   void DiskImageInserted(const std::string& file_name) override { Common.AddInsertedDiskImage(file_name); }
   TMachine* CurrentMachine() override { return Document.Machine(); }

@@ -51,9 +51,6 @@ class TMachineEnvironment {
   // Folder that disk-image dialogs start in, with a trailing separator.
   virtual std::string FloppiesFolder() { return {}; }
   virtual std::string Translate(const std::string& identifier) { return identifier; }
-  // A problem the machine met on its own (a firmware file it cannot read):
-  // written to the debug log; the program also shows it to the user.
-  virtual void ReportProblem(const std::string& text);
   // May a disk image that a document names be written to? Only one in the
   // user's Floppies folder or one the user has inserted in this program
   // before; the default environment trusts none.

@@ -276,7 +276,7 @@ void TAgat7::UpdateIndicators() {
 // with an IRQ request (refused while I is set); both only while the timed
 // interrupts are enabled. A step-mode call runs part of the frame.
 int32_t TAgat7::RunFrame(int32_t tacts) {
-  const TFrameSlice slice = BeginSlice(*Cpu, tacts);
+  TFrameSlice slice = BeginSlice(*Cpu, tacts);
   if (slice.FrameStart) {
     UpdateIndicators();
     NextSlice = 0;
@@ -289,7 +289,7 @@ int32_t TAgat7::RunFrame(int32_t tacts) {
       ++NextSlice;
     }
     const int32_t end = NextSlice < SlicesPerFrame ? std::min(NextSlice * part, slice.Target) : slice.Target;
-    Cpu->Execute(end);
+    RunSlice(*Cpu, slice, end);
   }
   if (FrameComplete(*Cpu)) DrawScreen();
   return SliceTacts(*Cpu, slice);

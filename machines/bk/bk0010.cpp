@@ -314,7 +314,7 @@ bool TBK0010::FetchTrap(uint16_t& opcode) {
 }
 
 int32_t TBK0010::RunFrame(int32_t tacts) {
-  const TFrameSlice slice = BeginSlice(*Cpu, tacts);
+  TFrameSlice slice = BeginSlice(*Cpu, tacts);
   const int32_t frame = FrameTacts();
   if (slice.FrameStart) {
     SampleJoystick();
@@ -325,10 +325,10 @@ int32_t TBK0010::RunFrame(int32_t tacts) {
     KeyMoment = static_cast<int32_t>(RandomNumber() % static_cast<uint32_t>(std::max(1, frame / 2)));
   }
   if (Cpu->LocalTacts < KeyMoment) {
-    Cpu->Execute(std::min(KeyMoment, slice.Target));
+    RunSlice(*Cpu, slice, std::min(KeyMoment, slice.Target));
     if (Cpu->LocalTacts >= KeyMoment) DeliverPendingKey();
   }
-  Cpu->Execute(slice.Target);
+  RunSlice(*Cpu, slice);
   if (FrameComplete(*Cpu)) {
     UpdateTimer();
     DrawScreen(true);

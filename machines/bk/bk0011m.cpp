@@ -294,8 +294,8 @@ void TBK0011M::SetDiskImages(const TDiskImages& images) {
     if (name == Disk->Image(drive).FileName) continue;
     if (name.empty())
       Disk->Eject(drive);
-    else
-      Disk->InsertImage(drive, name);
+    else if (Disk->InsertImage(drive, name))
+      MachineEnvironment().DiskImageInserted(name);  // the user's choice: trusted from now on
   }
 }
 

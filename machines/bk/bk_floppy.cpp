@@ -6,6 +6,7 @@
 #include "cpu/k1801vm1/k1801vm1.h"
 #include "framework/debug_log.h"
 #include "framework/folders.h"
+#include "framework/machine_environment.h"
 #include "framework/state_reader.h"
 #include "framework/state_writer.h"
 #include "framework/stream.h"
@@ -72,6 +73,10 @@ bool TBKFloppy::InsertImage(int32_t drive, const std::string& file_name) {
 void TBKFloppy::WriteBack(TImage& image) {
   if (!image.Modified || image.FileName.empty()) return;
   image.Modified = false;
+  if (image.Locked) {
+    Log().Write("TBKFloppy: " + image.FileName + " was named by a document; its changes are not written");
+    return;
+  }
   std::vector<uint8_t> bytes = image.Sectors;
   if (UpperCase(ExtractFileExt(image.FileName)) == ".ELS") {
     // The 512-byte header the image was read without goes back in front.
@@ -262,7 +267,7 @@ void TBKFloppy::LoadSettings(TQrReader& reader) {
     reader.EndGroup(group);
     if (name.empty())
       Eject(drive);
-    else if (name != Images[static_cast<size_t>(drive)].FileName)
-      InsertImage(drive, name);
+    else if (name != Images[static_cast<size_t>(drive)].FileName && InsertImage(drive, name))
+      Images[static_cast<size_t>(drive)].Locked = !MachineEnvironment().DiskImageTrusted(name);
   }
 }

@@ -28,6 +28,10 @@ class TBKFloppy : public TDevice {
     std::string FileName;
     std::vector<uint8_t> Sectors;
     bool Modified = false;
+    // Named by a document or settings, outside the Floppies folder and never
+    // inserted by the user here: written data stays in memory, the file is
+    // never written. Inserting the image again lifts the lock.
+    bool Locked = false;
     bool Present() const { return !Sectors.empty(); }
     // Tracks of the image (two sides of ten sectors each).
     int32_t Tracks() const { return static_cast<int32_t>(Sectors.size() / (2 * SectorsPerTrack * SectorBytes)); }

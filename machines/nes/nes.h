@@ -111,6 +111,9 @@ class TNES : public TComputer {
   std::vector<std::array<int32_t, FixedDots>> LineTacts;
   void MakeLineTacts();
   void RunScanline();
+  // Runs the processor to the tact within the frame's slice (and its bound).
+  void RunTo(int32_t target);
+  TFrameSlice Slice;
   void ApplyViewport();
   // Hands the processor the plain memory of its map: work RAM, battery RAM
   // and the program banks; the rest goes through the bus.

@@ -40,6 +40,8 @@ void TNES::MakeLineTacts() {
     for (int d = 0; d < FixedDots; ++d) LineTacts[static_cast<size_t>(line)][static_cast<size_t>(d)] = LineTact(line, Dots[d]);
 }
 
+void TNES::RunTo(int32_t target) { RunSlice(*Cpu, Slice, target); }
+
 void TNES::RunScanline() {
   TNES_PPU& ppu = *Ppu;
   if (ScanLine == 0) {
@@ -59,22 +61,22 @@ void TNES::RunScanline() {
     // The sprite-0 hit, before or after the vertical step, sets its flag
     // when the processor has run up to its dot.
     if (hit <= LastHitBeforeStep) {
-      Cpu->Execute(LineTact(ScanLine, hit));
+      RunTo(LineTact(ScanLine, hit));
       ppu.PPU2 |= TNES_PPU::StatusSpriteHit;
     }
-    Cpu->Execute(tacts[DotVertical]);
+    RunTo(tacts[DotVertical]);
     if (ppu.RenderingOn()) ppu.VerticalStep();
     if (hit > LastHitBeforeStep && hit < TNES_PPU::NoHit) {
-      Cpu->Execute(LineTact(ScanLine, hit));
+      RunTo(LineTact(ScanLine, hit));
       ppu.PPU2 |= TNES_PPU::StatusSpriteHit;
     }
-    Cpu->Execute(tacts[DotPictureEnd]);
-    Cpu->Execute(tacts[DotHorizontalCopy]);
+    RunTo(tacts[DotPictureEnd]);
+    RunTo(tacts[DotHorizontalCopy]);
     if (ppu.RenderingOn()) ppu.HorizontalCopy();
-    Cpu->Execute(tacts[DotLineEnd]);
+    RunTo(tacts[DotLineEnd]);
   } else if (ScanLine == VBlankScanline) {
     ppu.BeginVerticalBlank();
-    Cpu->Execute(4, true);
+    RunTo(Cpu->LocalTacts + 4);
     if (ppu.PPU0 & 0x80) Cpu->NMI();
   }
   ++ScanLine;
@@ -85,7 +87,8 @@ int32_t TNES::RunFrame(int32_t tacts) {
   const int32_t clock = Display()->FrameRate() * TactsPerFrame;
   if (Frequency() != clock) SetFrequency(clock);
   Apu->SetClock(clock);
-  TFrameSlice slice = BeginSlice(*Cpu, tacts);
+  Slice = BeginSlice(*Cpu, tacts);
+  TFrameSlice& slice = Slice;
   if (slice.FrameStart) {
     SampleJoypads();
     ScanLine = 0;
@@ -94,11 +97,11 @@ int32_t TNES::RunFrame(int32_t tacts) {
   // its target and the next call goes on from there.
   while (Cpu->LocalTacts < TactsPerFrame && Cpu->LocalTacts < slice.Target) {
     if (ScanLine >= LinesPerFrame) {
-      Cpu->Execute(TactsPerFrame);
+      RunTo(TactsPerFrame);
       break;
     }
     RunScanline();
-    Cpu->Execute(LineTacts[static_cast<size_t>(ScanLine)][DotStart]);
+    RunTo(LineTacts[static_cast<size_t>(ScanLine)][DotStart]);
   }
   return SliceTacts(*Cpu, slice);
 }

@@ -274,8 +274,11 @@ TDiskImages TPyldin601::GetDiskImages() { return {{Disks[0].Name(), Disks[1].Nam
 
 void TPyldin601::SetDiskImages(const TDiskImages& images) {
   for (size_t drive = 0; drive < 2 && drive < images.FileNames.size(); ++drive)
-    if (images.FileNames[drive] != Disks[drive].Name())
+    if (images.FileNames[drive] != Disks[drive].Name()) {
       InsertPyldinDisk(images.FileNames[drive], static_cast<int32_t>(drive));
+      // The user's choice: trusted from now on.
+      if (Disks[drive].Ready() && !Disks[drive].IsHostDrive()) MachineEnvironment().DiskImageInserted(images.FileNames[drive]);
+    }
 }
 
 void TPyldin601::SaveState(TQrWriter& writer) {
@@ -305,7 +308,10 @@ void TPyldin601::LoadState(TQrReader& reader) {
     std::string name = reader.ReadString(drive ? "DiskName1" : "DiskName0", Disks[size_t(drive)].Name());
     // A document never reaches a real floppy: only the user names a host drive.
     if (TPyldinDiskSlot::IsHostDriveName(name)) name.clear();
-    if (name != Disks[size_t(drive)].Name() || Disks[size_t(drive)].IsHostDrive()) InsertPyldinDisk(name, drive);
+    if (name != Disks[size_t(drive)].Name() || Disks[size_t(drive)].IsHostDrive()) {
+      InsertPyldinDisk(name, drive);
+      Disks[size_t(drive)].Locked = !name.empty() && !MachineEnvironment().DiskImageTrusted(name);
+    }
   }
   // Not saved: no key held, the RAM disk address from the start; the whole
   // picture is drawn again.

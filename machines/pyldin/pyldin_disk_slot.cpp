@@ -37,6 +37,7 @@ bool TPyldinDiskSlot::IsHostDriveName(const std::string& name) {
 
 void TPyldinDiskSlot::Insert(const std::string& name) {
   Eject();
+  Locked = false;
   if (name.empty()) return;
   if (IsHostDriveName(name)) {
     FileName = {static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))), ':'};
@@ -65,7 +66,8 @@ void TPyldinDiskSlot::Eject() {
 
 void TPyldinDiskSlot::Flush() {
   if (!Dirty || Bytes.empty() || FileName.empty()) return;
-  if (!PersistWrites) {
+  if (!PersistWrites || Locked) {
+    if (Locked) Log().Write("TPyldinDiskSlot: " + FileName + " was named by a document; its changes are not written");
     Dirty = false;
     return;
   }

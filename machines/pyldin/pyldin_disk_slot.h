@@ -51,6 +51,10 @@ class TPyldinDiskSlot {
   int32_t FloppyPause = 5;
   // Off for throwaway sessions (fuzzing): written data is then never stored.
   bool PersistWrites = true;
+  // Named by a document, outside the Floppies folder and never inserted by
+  // the user here: written data stays in memory, the file is never written.
+  // Inserting the image again lifts the lock.
+  bool Locked = false;
 
  private:
   // Byte offset of the sector in the image, -1 when it is outside.

@@ -100,7 +100,7 @@ void TMicro80::KeyboardPortRead(TIntel8255* ppi, int32_t index) {
 int32_t TMicro80::RunFrame(int32_t tacts) {
   TFrameSlice slice = BeginSlice(*Cpu, tacts);
   if (slice.FrameStart) Keys.UpdateIndicators();
-  Cpu->Execute(slice.Target);
+  RunSlice(*Cpu, slice);
   if (FrameComplete(*Cpu))
     Glyphs.Draw(*Display()->MainSurface(), Bytes + CodesAddress, Bytes + AttributesAddress, Columns, Rows);
   return SliceTacts(*Cpu, slice);

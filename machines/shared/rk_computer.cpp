@@ -122,7 +122,7 @@ void TRKComputer::UpdateIndicators() {
 int32_t TRKComputer::RunFrame(int32_t tacts) {
   TFrameSlice slice = BeginSlice(*Cpu, tacts);
   if (slice.FrameStart) UpdateIndicators();
-  Cpu->Execute(slice.Target);
+  RunSlice(*Cpu, slice);
   if (FrameComplete(*Cpu)) {
     const TScreenWindow screen = ScreenWindow();
     if (screen.Count > 0) {

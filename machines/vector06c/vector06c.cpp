@@ -259,7 +259,7 @@ int32_t TVector06C::RunFrame(int32_t tacts) {
     Cpu->Interrupt();
     Cpu->AddTacts(16);
   }
-  Cpu->Execute(slice.Target);
+  RunSlice(*Cpu, slice);
   NewPosition = FrameComplete(*Cpu) ? FramePositions : Cpu->LocalTacts;
   DrawUpTo();
   if (FrameComplete(*Cpu)) SetLeds();

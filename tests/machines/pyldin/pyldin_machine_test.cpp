@@ -111,6 +111,41 @@ TEST(Pyldin601Disk, MissingImageLeavesTheDriveEmptyAndHostDrivesOnlyByName) {
   std::filesystem::remove_all(home);
 }
 
+TEST(Pyldin601Disk, ImageADocumentNamesOutsideFloppiesIsNeverWritten) {
+  const std::string home = MakePyldinHome("docdisk");
+  const std::string elsewhere = home + "elsewhere.img";
+  std::filesystem::copy_file(home + "Floppies/" + TPyldin601::SystemDiskName, elsewhere);
+  const std::vector<uint8_t> original = ReadWholeFile(elsewhere);
+  TPyldinBench bench("Pyldin/Pyldin601.cfg", home);
+  ASSERT_NE(bench.Machine, nullptr);
+  TPyldin601& machine = *bench.Machine;
+  machine.InsertPyldinDisk(elsewhere, 1);
+  TMemoryStream stream;
+  {
+    TQrTextWriter writer(&stream);
+    machine.SaveState(writer);
+  }
+  machine.InsertPyldinDisk("", 1);
+  TMemoryStream in(stream.Bytes());
+  TQrGroupTextReader reader(&in);
+  machine.LoadState(reader);
+  ASSERT_EQ(machine.DiskSlot(1).Name(), elsewhere);
+  EXPECT_TRUE(machine.DiskSlot(1).Locked);
+  // The program may write; the data stays in memory and the file is untouched.
+  std::fill_n(machine.Memory()->Data() + Buffer, 512, uint8_t{0x5A});
+  EXPECT_EQ(RunDiskCall(machine, {2, 1, 0, 0, 1}).first, 0);
+  machine.DiskSlot(1).Eject();
+  EXPECT_EQ(ReadWholeFile(elsewhere), original);
+  EXPECT_FALSE(std::filesystem::exists(home + "elsewhere.BAK"));
+  // Inserted by the user, the same image takes the write.
+  machine.InsertPyldinDisk(elsewhere, 1);
+  EXPECT_FALSE(machine.DiskSlot(1).Locked);
+  EXPECT_EQ(RunDiskCall(machine, {2, 1, 0, 0, 1}).first, 0);
+  machine.DiskSlot(1).Eject();
+  EXPECT_EQ(ReadWholeFile(elsewhere)[0], 0x5A);
+  std::filesystem::remove_all(home);
+}
+
 TEST(Pyldin601Bus, TickBitIsReadOnceAndPortsAnswer) {
   const std::string home = MakePyldinHome("bus");
   TPyldinBench bench("Pyldin/Pyldin601.cfg", home);
