@@ -172,12 +172,12 @@ TEST(NESConsole, LoadedValuesAreBroughtIntoRange) {
   std::string text = SaveText(nes);
   struct TPatch {
     const char* key;
-    const char* value;
+    std::string value;
   } patches[] = {
       {"MirrorMode", "9"},      {"ScrollX", "200"},    {"StartTimer", "65535"}, {"Volume", "99"},
       {"SweepRate", "20"},      {"RightShift", "-3"},  {"ShiftCount", "9"},     {"ScanLine", "99999"},
       {"LocalTacts", "-5"},     {"TactsPerFrame", "5"}, {"FirstScanline", "250"}, {"EnvelopeDecay", "2147483647"},
-      {"PRGPages", std::string(128, 'F').c_str()},
+      {"PRGPages", std::string(128, 'F')},
   };
   for (const TPatch& p : patches) text = Patch(text, p.key, p.value);
   std::unique_ptr<TMachine> owner = CreateMachine(*FindMachineClass("TNES"));
