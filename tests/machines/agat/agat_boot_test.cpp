@@ -70,7 +70,7 @@ TEST(AgatBoot, SystemDiskBootsToItsFirstScreen) {
   // letters of its own design, И and Л among them, read blank).
   ASSERT_TRUE(bench.RunUntil("ПPOГPAMM", 1000)) << JoinLines(bench.Machine->ScreenText());
   EXPECT_EQ(bench.Machine->VideoMode(), TAgat7::MonochromeMode);
-  EXPECT_TRUE(ShowsText(bench.Machine->ScreenText(), "НСТРУМЕНТA ЬН   КОМП ЕКС")) << JoinLines(bench.Machine->ScreenText());
+  EXPECT_TRUE(ScreenShows(bench.Machine->ScreenText(), "НСТРУМЕНТA ЬН   КОМП ЕКС")) << JoinLines(bench.Machine->ScreenText());
   // Down moves the chooser from the first program to the second: the picture changes.
   bench.Run(300);
   const std::vector<uint8_t> before = bench.Picture();
@@ -91,7 +91,7 @@ TEST(AgatBoot, Agat9DiskDrawsItsTitleInTheUpperRam) {
   bench.Run(600);
   EXPECT_EQ(bench.Machine->VideoMode(), TAgat7::FourColourMode);
   EXPECT_EQ(bench.Machine->VideoPage(), 0xC000);
-  EXPECT_FALSE(ShowsText(bench.Machine->ScreenText(), "КОМПЛЕКС"));
+  EXPECT_FALSE(ScreenShows(bench.Machine->ScreenText(), "КОМПЛЕКС"));
   TMemoryStream moved;
   moved.WriteString("VideoPage = 114688\r\n");  // 1C000h
   moved.Seek(0);
@@ -102,8 +102,8 @@ TEST(AgatBoot, Agat9DiskDrawsItsTitleInTheUpperRam) {
   bench.Run(1);
   // Letters of the system's own design (Р among them) read blank.
   const std::vector<std::string> lines = bench.Machine->ScreenText();
-  EXPECT_TRUE(ShowsText(lines, "УМЕНТАЛЬН   КОМПЛЕКС")) << JoinLines(lines);
-  EXPECT_TRUE(ShowsText(lines, "АММИСТА")) << JoinLines(lines);
+  EXPECT_TRUE(ScreenShows(lines, "УМЕНТАЛЬН   КОМПЛЕКС")) << JoinLines(lines);
+  EXPECT_TRUE(ScreenShows(lines, "АММИСТА")) << JoinLines(lines);
 }
 
 // At 2000h: writes "OK АГАТ" with attribute 3Fh (white) into 32-column text
@@ -167,7 +167,7 @@ TEST(AgatBoot, DocumentsSavedWhileBootingFinishTheBoot) {
     bench.Save(folder + "boot.bin.vx", false);
     bench.Run(450);
     straight = bench.Picture();
-    ASSERT_TRUE(ShowsText(bench.Machine->ScreenText(), "КОМП"));
+    ASSERT_TRUE(ScreenShows(bench.Machine->ScreenText(), "КОМП"));
   }
   for (const char* name : {"boot.vx", "boot.bin.vx"}) {
     SCOPED_TRACE(name);

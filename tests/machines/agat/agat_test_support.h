@@ -18,6 +18,7 @@
 #include "machines/agat/agat7.h"
 #include "output/draw_device.h"
 #include "output/em_surface.h"
+#include "tests/support/machine_bench.h"
 #include "tests/support/test_paths.h"
 
 inline const char* const Agat7Description = "Agat/Agat7.cfg";
@@ -44,60 +45,9 @@ inline std::string JoinLines(const std::vector<std::string>& lines) {
   return all;
 }
 
-inline bool ShowsText(const std::vector<std::string>& lines, const std::string& text) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
-}
-
-class TAgatBench {
+class TAgatBench : public TMachineBench<TAgat7, TAgatTestHost> {
  public:
-  explicit TAgatBench(const std::string& description) {
-    Folders().SetDataRoot(std::string(VARNIX_BUILD_DIR) + "/data");
-    Folders().SetRomPath(RomFolder());
-    Emulator = std::make_unique<TEmulator>(Host, nullptr);
-    Emulator->SuppressMessages = true;
-    const int index = Emulator->Catalogue.IndexOf(description, "");
-    EXPECT_GE(index, 0) << description << " is not in the catalogue";
-    Emulator->SetMachineIndex(index < 0 ? 0 : index);
-    Machine = dynamic_cast<TAgat7*>(Emulator->Document.Machine());
-    EXPECT_NE(Machine, nullptr);
-    if (Machine) Driver.Bind(Machine, nullptr, nullptr);
-  }
-  ~TAgatBench() {
-    Driver.Unbind();
-    Emulator.reset();
-    Folders().SetRomPath("");
-    Folders().SetDataRoot("");
-  }
-
-  void Run(int frames) {
-    for (int i = 0; i < frames; ++i) Driver.RunOneFrame();
-  }
-  // Runs until the screen shows the text; false after the frames.
-  bool RunUntil(const std::string& text, int frames) {
-    for (int i = 0; i < frames; ++i) {
-      if (ShowsText(Machine->ScreenText(), text)) return true;
-      Driver.RunOneFrame();
-    }
-    return ShowsText(Machine->ScreenText(), text);
-  }
-  // Presses a host key for a few frames, then releases it.
-  void Tap(uint16_t key, TShiftState shift = 0) {
-    uint16_t k = key;
-    Machine->KeyDown(k, shift);
-    Run(3);
-    k = key;
-    Machine->KeyUp(k, 0);
-    Run(3);
-  }
-  // Types text by the keys of a US keyboard; '\n' is Enter. The monitor
-  // takes Latin capitals, typed with Shift.
-  void Type(const std::string& text) {
-    for (char c : text) {
-      const std::optional<TTypedKey> typed = KeyForCharacter(c);
-      ASSERT_TRUE(typed.has_value()) << "cannot type " << c;
-      Tap(typed->Key, typed->Shift ? ShiftKey : 0);
-    }
-  }
+  using TMachineBench::TMachineBench;
   // Without a disk the controller's firmware waits for one; F9 leads into
   // the monitor, which shows its prompt.
   bool EnterMonitor() {
@@ -107,26 +57,7 @@ class TAgatBench {
     Run(10);  // the monitor takes back a key pressed before it reads the keyboard
     return true;
   }
-  bool Open(const std::string& path) { return Emulator->OpenDocument(path, -1); }
-  bool OpenDocument(const std::string& path) {
-    const bool opened = Emulator->OpenDocument(path, Importers().IndexOf("TEmulatorMainImporter"));
-    Machine = dynamic_cast<TAgat7*>(Emulator->Document.Machine());
-    Driver.Bind(Machine, nullptr, nullptr);
-    return opened && Machine;
-  }
   void Save(const std::string& path, bool text) {
     Emulator->Document.Save(path, Exporters().IndexOf(text ? "TEmulatorMainTextExporter" : "TEmulatorMainBinaryExporter"));
   }
-
-  std::vector<uint8_t> Picture() const {
-    const TEmSurface& s = *Machine->Display()->MainSurface();
-    std::vector<uint8_t> bytes;
-    for (int32_t y = 0; y < s.Height(); ++y) bytes.insert(bytes.end(), s.ScanLine(y), s.ScanLine(y) + s.Width());
-    return bytes;
-  }
-
-  TAgatTestHost Host;
-  std::unique_ptr<TEmulator> Emulator;
-  TAgat7* Machine = nullptr;
-  TFrameDriver Driver;
 };

@@ -18,8 +18,8 @@ TEST(BK0010, BasicBootsToItsBannerAndAnswers) {
   EXPECT_EQ(bench.Machine->FrameTacts(), 60000);
   ASSERT_TRUE(bench.RunUntil("Ok", 300)) << JoinBKLines(bench.Machine->ScreenText());
   const std::vector<std::string> lines = bench.Machine->ScreenText();
-  EXPECT_TRUE(ScreenHas(lines, "БЕЙСИК")) << JoinBKLines(lines);
-  EXPECT_TRUE(ScreenHas(lines, "(ВИЛЬНЮС,1986.07.24)")) << JoinBKLines(lines);
+  EXPECT_TRUE(ScreenShows(lines, "БЕЙСИК")) << JoinBKLines(lines);
+  EXPECT_TRUE(ScreenShows(lines, "(ВИЛЬНЮС,1986.07.24)")) << JoinBKLines(lines);
   bench.Type("PRINT 2+2\n");
   bench.Run(20);
   const std::vector<std::string> after = bench.Machine->ScreenText();
@@ -35,7 +35,7 @@ TEST(BK0010, FocalReachesItsPrompt) {
   ASSERT_NE(bench.Machine, nullptr);
   ASSERT_TRUE(bench.RunUntil("РАБОТЕ", 300)) << JoinBKLines(bench.Machine->ScreenText());
   const std::vector<std::string> lines = bench.Machine->ScreenText();
-  EXPECT_TRUE(ScreenHas(lines, "ГОТОВНОСТЬ")) << JoinBKLines(lines);
+  EXPECT_TRUE(ScreenShows(lines, "ГОТОВНОСТЬ")) << JoinBKLines(lines);
   EXPECT_TRUE(std::find(lines.begin(), lines.end(), "*") != lines.end()) << JoinBKLines(lines);
 }
 
@@ -47,7 +47,7 @@ TEST(BK0011M, WithoutADiskReachesBasic) {
   ASSERT_TRUE(bench.RunUntil("Ok", 400)) << JoinBKLines(bench.Machine->ScreenText());
   bench.Type("PRINT 3*4\n");
   bench.Run(20);
-  EXPECT_TRUE(ScreenHas(bench.Machine->ScreenText(), " 12")) << JoinBKLines(bench.Machine->ScreenText());
+  EXPECT_TRUE(ScreenShows(bench.Machine->ScreenText(), " 12")) << JoinBKLines(bench.Machine->ScreenText());
 }
 
 // Block 0 of our image starts with NOP and spins: booting leaves R0 at the

@@ -20,6 +20,7 @@
 #include "machines/c64/commodore64.h"
 #include "output/draw_device.h"
 #include "output/em_surface.h"
+#include "tests/support/machine_bench.h"
 #include "tests/support/test_paths.h"
 
 // The two firmware sets.
@@ -49,30 +50,9 @@ inline bool HasLine(const std::vector<std::string>& lines, const std::string& te
   return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-class TC64Bench {
+class TC64Bench : public TMachineBench<TCommodore64, TC64TestHost, 4> {
  public:
-  explicit TC64Bench(const std::string& description) {
-    Folders().SetDataRoot(std::string(VARNIX_BUILD_DIR) + "/data");
-    Folders().SetRomPath(RomFolder());
-    Emulator = std::make_unique<TEmulator>(Host, nullptr);
-    Emulator->SuppressMessages = true;
-    const int index = Emulator->Catalogue.IndexOf(description, "");
-    EXPECT_GE(index, 0) << description << " is not in the catalogue";
-    Emulator->SetMachineIndex(index < 0 ? 0 : index);
-    Machine = dynamic_cast<TCommodore64*>(Emulator->Document.Machine());
-    EXPECT_NE(Machine, nullptr);
-    if (Machine) Driver.Bind(Machine, nullptr, nullptr);
-  }
-  ~TC64Bench() {
-    Driver.Unbind();
-    Emulator.reset();
-    Folders().SetRomPath("");
-    Folders().SetDataRoot("");
-  }
-
-  void Run(int frames) {
-    for (int i = 0; i < frames; ++i) Driver.RunOneFrame();
-  }
+  using TMachineBench::TMachineBench;
   // Runs until a line of the screen reads the text; false after the frames.
   bool RunUntilLine(const std::string& text, int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -81,47 +61,8 @@ class TC64Bench {
     }
     return HasLine(Machine->ScreenText(), text);
   }
-  // Presses a host key with modifiers for a few frames, then releases it.
-  void Tap(uint16_t key, TShiftState shift = 0) {
-    uint16_t k = key;
-    Machine->KeyDown(k, shift);
-    Run(4);
-    k = key;
-    Machine->KeyUp(k, 0);
-    Run(4);
-  }
-  // Types text by the keys of a US keyboard: small letters are the
-  // machine's unshifted capitals, '\n' is Enter.
-  void Type(const std::string& text) {
-    for (char c : text) {
-      const std::optional<TTypedKey> typed = KeyForCharacter(c);
-      ASSERT_TRUE(typed.has_value()) << "cannot type " << c;
-      Tap(typed->Key, typed->Shift ? ShiftKey : 0);
-    }
-  }
-  // Opens a file through the document, as File > Open does.
-  bool Open(const std::string& path) { return Emulator->OpenDocument(path, -1); }
-  // Opens a document, which brings a machine of its own.
-  bool OpenDocument(const std::string& path) {
-    const bool opened = Emulator->OpenDocument(path, Importers().IndexOf("TEmulatorMainImporter"));
-    Machine = dynamic_cast<TCommodore64*>(Emulator->Document.Machine());
-    Driver.Bind(Machine, nullptr, nullptr);
-    return opened && Machine;
-  }
-
-  std::vector<uint8_t> Picture() const {
-    const TEmSurface& s = *Machine->Display()->MainSurface();
-    std::vector<uint8_t> bytes;
-    for (int32_t y = 0; y < s.Height(); ++y) bytes.insert(bytes.end(), s.ScanLine(y), s.ScanLine(y) + s.Width());
-    return bytes;
-  }
   std::vector<uint8_t> ScreenMemory() const {
     const uint8_t* ram = Machine->Memory()->Data();
     return std::vector<uint8_t>(ram + 0x0400, ram + 0x0400 + 1000);
   }
-
-  TC64TestHost Host;
-  std::unique_ptr<TEmulator> Emulator;
-  TCommodore64* Machine = nullptr;
-  TFrameDriver Driver;
 };
